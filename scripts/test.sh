@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test with ctest.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+ensure_packages
+build -DDRENNIK_BUILD_TESTS=ON
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"

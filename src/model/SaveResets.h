@@ -1,0 +1,27 @@
+// Resets that write whole records of the save image at once: a general back
+// to a fresh state, weapons raised to their fourth level, and a challenge
+// mode's ranking back to the game's default entries.
+#pragma once
+
+#include <cstdint>
+
+namespace drennik {
+
+inline constexpr std::uint32_t kPlayableGenerals = 48;
+
+// General record g (below 48) of kind 1 reset to its starting stats, rank,
+// equipment and one level-1 weapon. Other records are left alone (false).
+bool InitialiseGeneral(std::uint32_t g);
+
+// Weapon record n of kind 2 (below 192, the weapons of generals 0..47)
+// replaced with its general's level-4 weapon. Other records: false.
+bool RaiseWeaponToLevel4(std::uint32_t n);
+
+// The level-4 weapon record of general g (16 bytes), for g below 48.
+const std::uint8_t* Lv4WeaponRecord(std::uint32_t g);
+
+// Challenge mode m (0..5) ranking back to the game's defaults: ten generals
+// and ten record values. False for m above 5.
+bool ResetChallengeRanking(std::uint32_t m);
+
+}  // namespace drennik
