@@ -88,9 +88,14 @@ struct Options {
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
+  bool positionalOnly = false;  // after "--" every word is an argument
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (positionalOnly) {
+      (o.command.empty() ? o.command : o.args.emplace_back()) = a;
+    } else if (a == "--") {
+      positionalOnly = true;
+    } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--all-fields") {
       o.allFields = true;
@@ -265,7 +270,14 @@ int Set(const Options& o) {
   CheckRecord(a, mgr);
   bool stored;
   if (IsTextField(a.kind, a.field)) {
-    stored = SetFieldText(a.field, a.record, mgr, a.kind, Utf8ToUtf16(o.args[3]));
+    const std::u16string wanted = Utf8ToUtf16(o.args[3]);
+    stored = SetFieldText(a.field, a.record, mgr, a.kind, wanted);
+    // The save keeps at most 8 bytes of the game's code page; characters it
+    // cannot hold are replaced or dropped. Say so rather than stay silent.
+    const char16_t* now = nullptr;
+    FormatField(now, mgr, a.kind, a.record, a.field);
+    if (stored && now && wanted != now)
+      std::fprintf(stderr, "drennik-cli: warning: the name was stored as \"%s\"\n", Utf16ToUtf8(now).c_str());
   } else {
     const auto value = ParseInteger(o.args[3]);
     if (!value) throw UsageError{"bad value: " + o.args[3] + " (a number that fits 32 bits)"};
@@ -307,10 +319,11 @@ const char* HelpFor(const std::string& command) {
 int main(int argc, char** argv) {
   try {
     const Options o = ParseOptions(argc, argv);
-    if (o.help || o.command.empty() || o.command == "help") {
+    if (o.help || o.command == "help") {
       std::fputs(HelpFor(o.command == "help" && !o.args.empty() ? o.args[0] : o.command), stdout);
-      return o.help || o.command == "help" ? 0 : 2;
+      return 0;
     }
+    if (o.command.empty()) throw UsageError{"no command given (try --help)"};
     const fs::path programFolder = ExecutableFolder();
     CodePageConverter::Instance().SetTableDirectory(programFolder);
     SetBackupDirectory(programFolder / "backup");

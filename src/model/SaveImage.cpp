@@ -107,7 +107,7 @@ int LoadSaveFile(const std::filesystem::path& path, int textCharset, CGameDataMg
   return kSaveFormatFile;
 }
 
-bool WriteSaveFile(const std::filesystem::path& path, int saveFormat, SaveWriteReport* reportOut) {
+bool WriteSaveFile(const std::filesystem::path& linkOrPath, int saveFormat, SaveWriteReport* reportOut) {
   SaveWriteReport local;
   SaveWriteReport& report = reportOut ? *reportOut : local;
   report = SaveWriteReport{};
@@ -118,6 +118,16 @@ bool WriteSaveFile(const std::filesystem::path& path, int saveFormat, SaveWriteR
   WriteU32(gSaveImage.data() + kChecksumOffset, ComputeSaveChecksum(gSaveImage.data()));
 
   std::error_code ec;
+  // A save reached through a symbolic link is written where the link points;
+  // renaming over the link itself would leave the real save unchanged.
+  std::filesystem::path path = linkOrPath;
+  if (std::filesystem::is_symlink(linkOrPath, ec)) {
+    path = std::filesystem::canonical(linkOrPath, ec);
+    if (ec) {
+      report.error = "cannot follow the link " + linkOrPath.string();
+      return false;
+    }
+  }
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
     report.error = "the target is not a regular file";

@@ -629,12 +629,20 @@ TEST_F(CliTest, BodyguardNameIsStoredAsBig5WithAZeroNinthByte) {
       }
     }
     EXPECT_EQ(0, OnSave({"checksum"}).exitCode);
+    // A name that could not be stored as given is reported.
+    EXPECT_EQ(c.given != c.stored, r.err.find("warning") != std::string::npos) << r.err;
 
     EXPECT_EQ(std::to_string(k) + "\t" + c.stored + "\n", OnSave({"get", "3", std::to_string(k), "1"}).out);
     const std::vector<Row> rows = Show({"show", "3"});
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(c.stored, rows[1][1]);
   }
+}
+
+TEST_F(CliTest, ArgumentsAfterTheSeparatorAreNeverOptions) {
+  const RunResult r = Cli({"set", "--save", save_.string(), "--", "3", "0", "1", "-h"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("0\t-h\n", OnSave({"get", "3", "0", "1"}).out);
 }
 
 // ---- checksum ---------------------------------------------------------------------
@@ -736,6 +744,7 @@ const std::vector<std::string> kUsageErrors[] = {
     {"checksum", "1"},
     {"frobnicate"},
     {"show", "1", "--bogus"},
+    {},  // no command at all
 };
 
 TEST_F(CliTest, UsageErrorsExitTwoWithOneLineAndWriteNothing) {

@@ -111,6 +111,19 @@ TEST_F(SaveImageTest, OverwriteIsAtomicAndBacksUpTheOldFileOncePerRun) {
   EXPECT_EQ(ReadFileBytes(target)[500], 2);
 }
 
+TEST_F(SaveImageTest, SaveReachedThroughALinkIsWrittenWhereTheLinkPoints) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  WriteFileBytes(dir / "real" / "save.dat", PatternSave());
+  std::error_code ec;
+  std::filesystem::create_symlink(dir / "real" / "save.dat", dir / "save.dat", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  Save(10)[0] = 0x42;
+  ASSERT_TRUE(WriteSaveFile(dir / "save.dat", kSaveFormatFile));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "save.dat"));
+  EXPECT_EQ(ReadFileBytes(dir / "real" / "save.dat")[10], 0x42);
+}
+
 TEST_F(SaveImageTest, NewFileNeedsNoBackup) {
   TempDir dir;
   SetBackupDirectory(dir / "backup");
