@@ -9,6 +9,7 @@ BUILD_DIR="${DRENNIK_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 as_root() {
@@ -31,4 +32,21 @@ ensure_packages() {
 build() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$BUILD_DIR"
+}
+
+# A short, fixed-seed run of every fuzz target (clang only): catches parser
+# crashes on hostile archives early. Longer runs: see fuzz/README.md.
+run_fuzzers() {
+  if ! command -v clang++ >/dev/null; then
+    echo "clang++ not found: fuzz targets skipped"
+    return 0
+  fi
+  local dir="$BUILD_DIR-fuzz"
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DDRENNIK_BUILD_FUZZ=ON -DDRENNIK_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$dir" --target fuzz_linkdata_archive fuzz_battlefield_text
+  for t in fuzz_linkdata_archive fuzz_battlefield_text; do
+    echo "fuzzing $t for a few seconds"
+    "$dir/bin/$t" -seed=1 -max_total_time=5 -max_len=65536 -print_final_stats=0 2>&1 | tail -n 2
+  done
 }

@@ -6,3 +6,4 @@ source "$(dirname "$0")/common.sh"
 ensure_packages
 build -DDRENNIK_BUILD_TESTS=ON
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+run_fuzzers

@@ -19,7 +19,9 @@
 #include "model/FieldTables.h"
 #include "model/GameDataMgr.h"
 #include "model/SaveImage.h"
+#include "sources/BattlefieldText.h"
 #include "sources/CodePageConverter.h"
+#include "sources/Linkdata.h"
 #include "sources/ProgramFolder.h"
 #include "sources/TextCodec.h"
 
@@ -35,40 +37,65 @@ constexpr const char* kUsage =
     "usage: drennik-cli COMMAND [ARGS] [OPTIONS]\n"
     "\n"
     "commands:\n"
-    "  show KIND --save FILE [--all-fields] [--all-records]\n"
+    "  show KIND SOURCE [--all-fields] [--all-records]\n"
     "      print the records of a kind as tab-separated text (header line first)\n"
-    "  get KIND RECORD FIELD --save FILE\n"
+    "  get KIND RECORD FIELD SOURCE\n"
     "      print a field's value, a tab and its text\n"
-    "  set KIND RECORD FIELD VALUE --save FILE\n"
+    "  set KIND RECORD FIELD VALUE SOURCE\n"
     "      store a value (or the text of a bodyguard name, kind 3 field 1) and\n"
-    "      write the save with a new checksum\n"
+    "      write it back: the save with a new checksum, or the archive in place\n"
     "  checksum --save FILE\n"
     "      compare the stored checksum with the computed one\n"
+    "  linkdata export DIR --linkdata PATH\n"
+    "      write the battlefield, motion package and fixed-table entries into DIR\n"
+    "      as LINKDATA-<entry>.bak files\n"
+    "  linkdata import DIR --linkdata PATH\n"
+    "      write every LINKDATA-<entry>.bak of DIR over the start of its entry\n"
+    "  linkdata messages B --linkdata PATH\n"
+    "      the messages and dialogue lines of battlefield B (0..86)\n"
+    "\n"
+    "SOURCE is --save FILE for kinds 0..12 and --linkdata PATH (linkdata/LINKDATA.BIN\n"
+    "of the game folder) for kinds 13..21; kinds 18..21 also need --battlefield B.\n"
     "\n"
     "kinds 0..12 are the save file's record lists:\n"
     "  0 items (no list: use --all-fields)    1 generals          2 general weapons\n"
     "  3 bodyguards    4 reserved (never listed)    5 Shura global   6 Shura general\n"
     "  7 Shura weapons 8 Shura bodyguards  9 free mode scores  10 musou mode scores\n"
     "  11 challenge rankings (no list: use --all-fields)  12 musou mode saves\n"
+    "kinds 13..21 are the archive's tables:\n"
+    "  13 MOV records   14 ATK records   15 weapon table   16 NPC generals\n"
+    "  17 move effects  18 ally units    19 ally unit info 20 enemy units\n"
+    "  21 enemy unit info\n"
     "\n"
     "exit status: 0 done, 1 refused / checksums differ, 2 usage or file error\n";
 
 constexpr const char* kShowHelp =
     "usage: drennik-cli show KIND --save FILE [--all-fields] [--all-records]\n"
+    "       drennik-cli show KIND --linkdata PATH [--battlefield B] [--all-fields] [--all-records]\n"
     "  Prints a header line with the header text of every shown column, each\n"
     "  followed by a tab, then one line per record with each cell text followed\n"
     "  by a tab. Columns: the kind's default columns, or with --all-fields every\n"
     "  field in ascending order. Records: those the editor lists, or with\n"
     "  --all-records every record. Kinds 0 and 11 print with --all-fields only.\n";
 constexpr const char* kGetHelp =
-    "usage: drennik-cli get KIND RECORD FIELD --save FILE\n"
+    "usage: drennik-cli get KIND RECORD FIELD (--save FILE | --linkdata PATH [--battlefield B])\n"
     "  Prints the field's signed value, a tab and its text as the list shows it.\n";
 constexpr const char* kSetHelp =
-    "usage: drennik-cli set KIND RECORD FIELD VALUE --save FILE\n"
+    "usage: drennik-cli set KIND RECORD FIELD VALUE (--save FILE | --linkdata PATH [--battlefield B])\n"
     "  VALUE is a number (decimal, or hexadecimal with 0x); for the bodyguard name\n"
     "  (kind 3, field 1) it is the text. The save is written with a new checksum;\n"
     "  the first overwrite in a run copies the old file into backup/ beside the\n"
-    "  program. Exit 0 when stored, 1 when the field refused the value.\n";
+    "  program. Archive kinds are written back into their entries in place.\n"
+    "  Exit 0 when stored, 1 when the field refused the value.\n";
+constexpr const char* kLinkdataHelp =
+    "usage: drennik-cli linkdata export DIR --linkdata PATH\n"
+    "       drennik-cli linkdata import DIR --linkdata PATH\n"
+    "       drennik-cli linkdata messages B --linkdata PATH\n"
+    "  export writes LINKDATA-<entry>.bak for the 87 battlefield entries, every\n"
+    "  motion package that loads (its loaded bytes) and entries 2093, 2096, 2100.\n"
+    "  import writes each such file found in DIR over the start of its entry; a\n"
+    "  file longer than its entry is refused (exit 1, the entries named).\n"
+    "  messages prints one line per text: its list label, a tab, the text.\n";
 constexpr const char* kChecksumHelp =
     "usage: drennik-cli checksum --save FILE\n"
     "  Prints 'stored XXXXXXXX computed XXXXXXXX'; exit 0 when they agree, 1 when not.\n";
@@ -81,6 +108,8 @@ struct Options {
   std::string command;
   std::vector<std::string> args;
   std::optional<fs::path> save;
+  std::optional<fs::path> linkdata;
+  std::optional<std::string> battlefield;
   bool allFields = false;
   bool allRecords = false;
   bool help = false;
@@ -104,6 +133,12 @@ Options ParseOptions(int argc, char** argv) {
     } else if (a == "--save") {
       if (i + 1 >= argc) throw UsageError{"--save needs a file"};
       o.save = fs::path(argv[++i]);
+    } else if (a == "--linkdata") {
+      if (i + 1 >= argc) throw UsageError{"--linkdata needs the path of LINKDATA.BIN"};
+      o.linkdata = fs::path(argv[++i]);
+    } else if (a == "--battlefield") {
+      if (i + 1 >= argc) throw UsageError{"--battlefield needs a number 0..86"};
+      o.battlefield = argv[++i];
     } else if (a.size() > 2 && a.substr(0, 2) == "--") {
       throw UsageError{"unknown option " + std::string(a)};
     } else if (o.command.empty()) {
@@ -149,8 +184,7 @@ std::uint32_t ParseUnsigned(const std::string& s, const char* what) {
 int ParseKind(const std::string& s) {
   const std::uint32_t k = ParseUnsigned(s, "kind");
   if (k >= kDataKindCount) throw UsageError{"kind must be 0..22: " + s};
-  if (!IsSaveKind(static_cast<int>(k)))
-    throw UsageError{"kind " + s + " is not a save-file kind (0..12)"};
+  if (k == BattlefieldGeneralsKind) throw UsageError{"kind 22 is read from the running game"};
   return static_cast<int>(k);
 }
 
@@ -179,6 +213,36 @@ void LoadSave(const Options& o, CGameDataMgr& mgr) {
   mgr.GameVersion = 0;
 }
 
+// Loads the archive tables named by --linkdata and selects --battlefield.
+void LoadArchive(const Options& o, int kind, CGameDataMgr& mgr) {
+  if (!o.linkdata) throw UsageError{"--linkdata PATH is required for kind " + std::to_string(kind)};
+  const bool unitKind = kind >= AllyUnitsKind && kind <= EnemyUnitInfoKind;
+  if (unitKind && !o.battlefield) throw UsageError{"kind " + std::to_string(kind) + " needs --battlefield B (0..86)"};
+  if (o.battlefield) {
+    const std::uint32_t b = ParseUnsigned(*o.battlefield, "battlefield");
+    if (b >= static_cast<std::uint32_t>(kBattlefieldCount)) throw UsageError{"battlefield must be 0..86"};
+    mgr.CurrentBattlefield = static_cast<int>(b);
+  }
+  if (!LoadLinkdataTables(*o.linkdata))
+    throw UsageError{"cannot load " + o.linkdata->string() +
+                     " (missing or locked, no LINKDATA.idx beside it, not 2171 entries, or entries 2093, "
+                     "2096 and 2100 not of their sizes)"};
+}
+
+// Reads what the kind shows: the save file or the archive.
+void LoadSource(const Options& o, int kind, CGameDataMgr& mgr) {
+  if (IsSaveKind(kind))
+    LoadSave(o, mgr);
+  else
+    LoadArchive(o, kind, mgr);
+}
+
+std::string EntryList(const std::vector<std::uint32_t>& entries) {
+  std::string list;
+  for (std::uint32_t e : entries) list += (list.empty() ? "" : ", ") + std::to_string(e);
+  return list;
+}
+
 std::vector<std::uint32_t> ShownFields(int kind, bool allFields) {
   std::vector<std::uint32_t> fields;
   if (allFields) {
@@ -204,7 +268,7 @@ int Show(const Options& o) {
   if ((kind == ItemsKind || kind == ChallengeScoresKind) && !o.allFields)
     throw UsageError{"kind " + o.args[0] + " has no list; use --all-fields"};
   CGameDataMgr mgr;
-  LoadSave(o, mgr);
+  LoadSource(o, kind, mgr);
 
   const std::vector<std::uint32_t> fields = ShownFields(kind, o.allFields);
   for (std::uint32_t f : fields) {
@@ -252,7 +316,7 @@ int Get(const Options& o) {
   if (o.args.size() != 3) throw UsageError{"get takes KIND RECORD FIELD"};
   const FieldAddress a = ParseAddress(o);
   CGameDataMgr mgr;
-  LoadSave(o, mgr);
+  LoadSource(o, a.kind, mgr);
   CheckRecord(a, mgr);
   const char16_t* text = nullptr;
   const std::int32_t value = FormatField(text, mgr, a.kind, a.record, a.field);
@@ -266,7 +330,7 @@ int Set(const Options& o) {
   if (o.args.size() != 4) throw UsageError{"set takes KIND RECORD FIELD VALUE"};
   const FieldAddress a = ParseAddress(o);
   CGameDataMgr mgr;
-  LoadSave(o, mgr);
+  LoadSource(o, a.kind, mgr);
   CheckRecord(a, mgr);
   bool stored;
   if (IsTextField(a.kind, a.field)) {
@@ -287,6 +351,15 @@ int Set(const Options& o) {
     std::fprintf(stderr, "drennik-cli: field %u of kind %d cannot be set\n", a.field, a.kind);
     return 1;
   }
+  if (!IsSaveKind(a.kind)) {
+    LinkdataReport report;
+    if (!SaveLinkdata(*o.linkdata, &report)) {
+      if (!report.refused.empty())
+        throw UsageError{"保存失败: entries longer than in the archive were not written: " + EntryList(report.refused)};
+      throw UsageError{"保存失败，请确认文件是否正被其它程序使用: " + o.linkdata->string()};
+    }
+    return 0;
+  }
   SaveWriteReport report;
   if (!WriteSaveFile(*o.save, kSaveFormatFile, &report))
     throw UsageError{"保存失败，请确认文件是否正被其它程序使用: " + report.error};
@@ -306,11 +379,62 @@ int Checksum(const Options& o) {
   return stored == computed ? 0 : 1;
 }
 
+// One line per text: control characters would break the line layout.
+std::string OneLine(std::u16string text) {
+  for (char16_t& c : text)
+    if (c < 0x20) c = u' ';
+  return Utf16ToUtf8(text);
+}
+
+int Linkdata(const Options& o) {
+  if (o.args.size() != 2) throw UsageError{"linkdata takes export DIR, import DIR or messages B"};
+  if (!o.linkdata) throw UsageError{"--linkdata PATH is required"};
+  const std::string& what = o.args[0];
+  if (what == "messages") {
+    const std::uint32_t b = ParseUnsigned(o.args[1], "battlefield");
+    if (b >= static_cast<std::uint32_t>(kBattlefieldCount)) throw UsageError{"battlefield must be 0..86"};
+    CGameDataMgr mgr;
+    LoadArchive(o, MotionKind, mgr);
+    const BattlefieldTexts texts = ReadBattlefieldTexts(static_cast<int>(b));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      std::printf("%s\t%s\n", Utf16ToUtf8(BattlefieldTextLabel(texts, i)).c_str(),
+                  OneLine(DecodeBattlefieldText(texts.at(i))).c_str());
+    return 0;
+  }
+  const fs::path folder = o.args[1];
+  LinkdataReport report;
+  if (what == "export") {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) throw UsageError{"导出LINKDATA数据失败: cannot create " + folder.string()};
+    CGameDataMgr mgr;
+    LoadArchive(o, MotionKind, mgr);
+    if (!ExportLinkdata(*o.linkdata, folder, &report)) {
+      if (report.failed.empty()) throw UsageError{"导出LINKDATA数据失败: cannot open " + o.linkdata->string()};
+      throw UsageError{"导出LINKDATA数据失败: entries not written: " + EntryList(report.failed)};
+    }
+    return 0;
+  }
+  if (what == "import") {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw UsageError{"导入LINKDATA数据失败: no folder " + folder.string()};
+    if (ImportLinkdata(*o.linkdata, folder, &report)) return 0;
+    if (report.clean()) throw UsageError{"导入LINKDATA数据失败: cannot open " + o.linkdata->string()};
+    if (!report.failed.empty())
+      throw UsageError{"导入LINKDATA数据失败: entries not written: " + EntryList(report.failed)};
+    std::fprintf(stderr, "drennik-cli: files longer than their entries were not imported: %s\n",
+                 EntryList(report.refused).c_str());
+    return 1;
+  }
+  throw UsageError{"linkdata takes export, import or messages, not " + what};
+}
+
 const char* HelpFor(const std::string& command) {
   if (command == "show") return kShowHelp;
   if (command == "get") return kGetHelp;
   if (command == "set") return kSetHelp;
   if (command == "checksum") return kChecksumHelp;
+  if (command == "linkdata") return kLinkdataHelp;
   return kUsage;
 }
 
@@ -332,6 +456,7 @@ int main(int argc, char** argv) {
     if (o.command == "get") return Get(o);
     if (o.command == "set") return Set(o);
     if (o.command == "checksum") return Checksum(o);
+    if (o.command == "linkdata") return Linkdata(o);
     throw UsageError{"unknown command " + o.command};
   } catch (const UsageError& e) {
     std::fprintf(stderr, "drennik-cli: %s\n", e.message.c_str());

@@ -27,6 +27,24 @@ inline constexpr std::uint32_t kMoveEffectRecords = 256;
 inline constexpr std::uint32_t kMoveEffectTableBytes = 256 * 48;  // 12288
 inline constexpr std::uint32_t kUnitRecordSize = 16;
 
+// Where the tables live in LINKDATA.BIN (entry numbers).
+inline constexpr std::uint32_t kBattlefieldFirstEntry = 26;  // battlefield b is entry 26 + b
+inline constexpr std::uint32_t kNpcGeneralEntry = 2093;      // 19690 bytes
+inline constexpr std::uint32_t kWeaponTableEntry = 2096;     // 3712 bytes, the first 3648 used
+inline constexpr std::uint32_t kMoveEffectEntry = 2100;      // 12288 bytes
+inline constexpr std::uint32_t kWeaponTableEntrySize = 3712;
+// Archive entry of motion package slot j (slot j is also row j of the motion
+// package names).
+std::uint32_t MotionPackageEntry(int j);
+
+// A motion package entry starts with this 32-byte header.
+inline constexpr std::uint32_t kPackageMagic = 0x304B5042;  // "BPK0"
+inline constexpr std::uint32_t kPackageVersion = 5;
+inline constexpr std::uint32_t kPackageHeaderSize = 32;
+// The loaded size of a package: the first non-zero of the size words at 20,
+// 24 and 28, or 0 when the header does not describe a motion package.
+std::uint32_t PackageLoadedSize(const std::uint8_t* header32);
+
 struct MotionPackage {
   std::vector<std::uint8_t> bytes;  // the loaded size of the package; empty = not loaded
   std::uint64_t entryOffset = 0;    // where the entry starts in LINKDATA.BIN
@@ -65,6 +83,16 @@ UnitTableView GetUnitTable(int b, int t);
 // The name number (row of the persons label table) of NPC general code c, or
 // -1 when c is not a valid code.
 std::int32_t NpcNameNumber(std::uint32_t c);
+
+// Row clipboards of the MOV and ATK lists: one whole record each, kept until
+// the next copy of the same kind. Copy and paste do nothing for a record that
+// cannot be located.
+bool CopyMotionRecord(std::uint32_t n);
+bool PasteMotionRecord(std::uint32_t n);
+bool CopyAttackRecord(std::uint32_t n);
+bool PasteAttackRecord(std::uint32_t n);
+bool MotionClipboardFilled();
+bool AttackClipboardFilled();
 
 // Drops every package and battlefield entry (the fixed tables keep their bytes).
 void ClearLoadedArchiveEntries();

@@ -530,7 +530,7 @@ TEST_F(CliTest, SetStoresTheFieldAndRewritesOnlyItAndTheChecksum) {
     EXPECT_EQ(c.get, OnSave(get).out);
 
     // The write went through a temporary file that is gone now.
-    EXPECT_EQ(std::set<std::string>{"save.dat"}, FolderEntries(game_));
+    EXPECT_EQ(std::set<std::string>({"linkdata", "save.dat"}), FolderEntries(game_));
   }
 }
 
@@ -584,7 +584,7 @@ TEST_F(CliTest, RefusedSetExitsOneAndLeavesTheFileAlone) {
     EXPECT_EQ(1, r.exitCode);
     EXPECT_TRUE(IsOneLine(r.err)) << r.err;
     EXPECT_EQ(original_, Current());
-    EXPECT_EQ(std::set<std::string>{"save.dat"}, FolderEntries(game_));
+    EXPECT_EQ(std::set<std::string>({"linkdata", "save.dat"}), FolderEntries(game_));
   }
   EXPECT_TRUE(Backups().empty());
 }
@@ -706,9 +706,9 @@ TEST_F(CliTest, WrongSizedOrMissingSaveIsAFileError) {
       EXPECT_NE(std::string::npos, r.err.find("save.dat")) << r.err;
       if (v.size >= 0) {
         EXPECT_EQ(b, Current());
-        EXPECT_EQ(std::set<std::string>{"save.dat"}, FolderEntries(game_));
+        EXPECT_EQ(std::set<std::string>({"linkdata", "save.dat"}), FolderEntries(game_));
       } else {
-        EXPECT_TRUE(FolderEntries(game_).empty());
+        EXPECT_EQ(std::set<std::string>{"linkdata"}, FolderEntries(game_));
       }
     }
   }
@@ -756,7 +756,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLineAndWriteNothing) {
     EXPECT_TRUE(IsOneLine(r.err)) << r.err;
     EXPECT_EQ(0u, r.err.rfind("drennik-cli: ", 0)) << r.err;
     EXPECT_EQ(original_, Current());
-    EXPECT_EQ(std::set<std::string>{"save.dat"}, FolderEntries(game_));
+    EXPECT_EQ(std::set<std::string>({"linkdata", "save.dat"}), FolderEntries(game_));
   }
   // Without --save there is nothing to work on.
   for (const std::vector<std::string>& cmd :
@@ -811,7 +811,7 @@ TEST_F(DemoGameTest, IsDeterministicAndWritesACorrectChecksum) {
   EXPECT_EQ(first, ReadFileBytes(b / "save.dat"));
   EXPECT_EQ(SumOfBytes(first), ReadU32(first.data() + kChecksumAt));
   // The tool writes the save and nothing else: no temporary file, no backup.
-  EXPECT_EQ(std::set<std::string>{"save.dat"}, FolderEntries(a));
+  EXPECT_EQ(std::set<std::string>({"linkdata", "save.dat"}), FolderEntries(a));
 
   const RunResult check =
       RunProgram(kBinDir / "drennik-cli", {"checksum", "--save", (a / "save.dat").string()}, tmp_.path());
@@ -835,7 +835,7 @@ TEST_F(DemoGameTest, KeepsAnExistingSaveUnlessForced) {
   const RunResult forced = Demo({"--force", dir.string()});
   EXPECT_EQ(0, forced.exitCode) << forced.err;
   EXPECT_EQ(pristine, ReadFileBytes(dir / "save.dat"));
-  EXPECT_EQ(std::set<std::string>{"save.dat"}, FolderEntries(dir));
+  EXPECT_EQ(std::set<std::string>({"linkdata", "save.dat"}), FolderEntries(dir));
 }
 
 TEST_F(DemoGameTest, UsageAndHelp) {
@@ -960,6 +960,151 @@ TEST_F(DemoGameTest, SaveLooksLikeAGameInProgress) {
   EXPECT_EQ(1, s[20792]);
   EXPECT_EQ(static_cast<unsigned>(s[20881]), ReadU16(s.data() + 20812) / 4u)
       << "the Shura general carries its own weapon";
+}
+
+}  // namespace
+}  // namespace drennik
+
+// ---- the archive ----------------------------------------------------------------
+
+namespace drennik {
+namespace {
+
+class CliLinkdataTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    archive_ = game_ / "linkdata" / "LINKDATA.BIN";
+    originalArchive_ = ReadFileBytes(archive_);
+  }
+  RunResult OnArchive(std::vector<std::string> args) {
+    args.push_back("--linkdata");
+    args.push_back(archive_.string());
+    return Cli(args);
+  }
+  std::vector<Row> ShowArchive(std::vector<std::string> args) {
+    const RunResult r = OnArchive(std::move(args));
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    std::string problem;
+    std::vector<Row> rows = ParseTable(r.out, problem);
+    EXPECT_EQ("", problem);
+    return rows;
+  }
+  // Entry offset and size straight from the index.
+  std::pair<std::uint64_t, std::uint32_t> Entry(std::uint32_t e) const {
+    const Bytes index = ReadFileBytes(game_ / "linkdata" / "LINKDATA.idx");
+    return {std::uint64_t{ReadU32(index.data() + 16 + 16 * e)} * 2048, ReadU32(index.data() + 16 + 16 * e + 8)};
+  }
+
+  fs::path archive_;
+  Bytes originalArchive_;
+};
+
+TEST_F(CliLinkdataTest, ListsEveryMotionAndAttackRecordOfTheDemo) {
+  EXPECT_EQ(ShowArchive({"show", "13"}).size(), 1u + 21760u);
+  EXPECT_EQ(ShowArchive({"show", "14"}).size(), 1u + 9010u);
+  const std::vector<Row> weapons = ShowArchive({"show", "15"});
+  ASSERT_EQ(weapons.size(), 1u + 228u);
+  EXPECT_EQ(weapons[1][1], "直枪");
+  EXPECT_EQ(ShowArchive({"show", "17", "--all-fields"})[0].size(), 82u);
+}
+
+TEST_F(CliLinkdataTest, UnitListsNameTheirLeaders) {
+  const std::vector<Row> units = ShowArchive({"show", "18", "--battlefield", "0"});
+  const std::vector<Row> info = ShowArchive({"show", "19", "--battlefield", "0"});
+  ASSERT_GT(units.size(), 1u);
+  ASSERT_GT(info.size(), 1u);
+  EXPECT_EQ(units[0][1], "部队主将");
+  // Each placement's leader is the leader name of the unit info record its
+  // unit number points at.
+  for (std::size_t i = 1; i < units.size(); ++i) {
+    const std::size_t unit = std::stoul(units[i][2]);
+    ASSERT_LT(unit + 1, info.size());
+    EXPECT_FALSE(units[i][1].empty()) << i;
+    EXPECT_EQ(units[i][1], info[unit + 1][3]) << i;
+  }
+}
+
+TEST_F(CliLinkdataTest, SetWritesOnlyTheFieldIntoTheArchive) {
+  const RunResult r = OnArchive({"set", "16", "5", "10", "123"});  // attack of NPC general 5
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const Bytes after = ReadFileBytes(archive_);
+  ASSERT_EQ(after.size(), originalArchive_.size());
+  const std::uint64_t field = Entry(2093).first + 5 * 22 + 9;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (i != field) {
+      ASSERT_EQ(after[i], originalArchive_[i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(after[field], 123);
+  EXPECT_EQ("123\t123\n", OnArchive({"get", "16", "5", "10"}).out);
+  // Read-only fields are refused and nothing is written.
+  EXPECT_EQ(1, OnArchive({"set", "13", "0", "3", "1"}).exitCode);
+  EXPECT_EQ(ReadFileBytes(archive_), after);
+}
+
+TEST_F(CliLinkdataTest, ExportThenImportIntoACopyGivesTheSameArchive) {
+  const fs::path out = tmp_ / "export";
+  ASSERT_EQ(0, OnArchive({"linkdata", "export", out.string()}).exitCode);
+  EXPECT_EQ(ReadFileBytes(out / "LINKDATA-2096.bak").size(), 3712u);
+  EXPECT_TRUE(fs::exists(out / "LINKDATA-26.bak"));
+  EXPECT_TRUE(fs::exists(out / "LINKDATA-346.bak"));
+  EXPECT_EQ(ReadFileBytes(archive_), originalArchive_) << "export does not change the archive";
+
+  // Spoil the NPC table in the archive, then import: it is back.
+  Bytes spoiled = originalArchive_;
+  const auto [at, size] = Entry(2093);
+  std::fill_n(spoiled.begin() + static_cast<std::ptrdiff_t>(at), size, std::uint8_t{0});
+  WriteFileBytes(archive_, spoiled);
+  const RunResult r = OnArchive({"linkdata", "import", out.string()});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(ReadFileBytes(archive_), originalArchive_);
+}
+
+TEST_F(CliLinkdataTest, ImportRefusesAFileLongerThanItsEntry) {
+  const fs::path in = tmp_ / "import";
+  fs::create_directories(in);
+  WriteFileBytes(in / "LINKDATA-40.bak", Bytes(Entry(40).second + 1, 0xAA));
+  const RunResult r = OnArchive({"linkdata", "import", in.string()});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_NE(r.err.find("40"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(archive_), originalArchive_);
+}
+
+TEST_F(CliLinkdataTest, MessagesAreLabelledAndReadable) {
+  const RunResult r = OnArchive({"linkdata", "messages", "0"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(0u, r.out.rfind("战场讯息0\t", 0)) << r.out.substr(0, 80);
+  EXPECT_NE(r.out.find("\n战场对话0\t"), std::string::npos);
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << "control sequences are blanked";
+}
+
+TEST_F(CliLinkdataTest, ArchiveErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{"show", "18"}, 2},                               // needs a battlefield
+      {{"show", "18", "--battlefield", "87"}, 2},
+      {{"linkdata", "messages", "87"}, 2},
+      {{"linkdata", "frobnicate", "x"}, 2},
+      {{"show", "22"}, 2},                               // read from the game
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Describe(c.args));
+    const RunResult r = OnArchive(c.args);
+    EXPECT_EQ(c.exitCode, r.exitCode);
+    EXPECT_TRUE(IsOneLine(r.err)) << r.err;
+  }
+  EXPECT_EQ(2, Cli({"show", "13"}).exitCode) << "no --linkdata";
+  // A damaged index refuses the archive with one line.
+  Bytes index = ReadFileBytes(game_ / "linkdata" / "LINKDATA.idx");
+  WriteU32(index.data() + 4, 2170);
+  WriteFileBytes(game_ / "linkdata" / "LINKDATA.idx", index);
+  const RunResult r = OnArchive({"show", "15"});
+  EXPECT_EQ(2, r.exitCode);
+  EXPECT_TRUE(IsOneLine(r.err)) << r.err;
+  EXPECT_EQ(ReadFileBytes(archive_), originalArchive_);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DemoArchive.h"
 #include "DemoSave.h"
 #include "model/SaveImage.h"
 #include "sources/CodePageConverter.h"
@@ -23,7 +24,10 @@ constexpr const char* kUsage =
     "usage: make-demo-game [--force] DIR\n"
     "  Writes a synthetic, deterministic game folder into DIR (created when\n"
     "  missing): DIR/save.dat, a plausible save of the Traditional Chinese\n"
-    "  edition with a correct checksum.\n"
+    "  edition with a correct checksum, and the data archive\n"
+    "  DIR/linkdata/LINKDATA.BIN with its index LINKDATA.idx (2171 entries:\n"
+    "  motion packages, battlefields with Big5 texts, weapon, NPC general and\n"
+    "  move effect tables, filler).\n"
     "  Existing files are left alone and the run fails, unless --force is\n"
     "  given, which overwrites them.\n"
     "  Exit status: 0 written, 2 usage or write error.\n";
@@ -35,7 +39,11 @@ int Fail(const std::string& message) {
 
 // Every file the tool writes into DIR; checked up front so that a refused run
 // writes nothing at all.
-std::vector<fs::path> OutputFiles(const fs::path& dir) { return {dir / drennik::demo::kDemoSaveFileName}; }
+std::vector<fs::path> OutputFiles(const fs::path& dir) {
+  std::vector<fs::path> files = {dir / drennik::demo::kDemoSaveFileName};
+  for (const fs::path& file : drennik::demo::DemoArchiveFiles(dir)) files.push_back(file);
+  return files;
+}
 
 }  // namespace
 
@@ -61,9 +69,18 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return Fail(dir.string() + " is not a folder");
+  const fs::path linkdata = dir / drennik::demo::kDemoLinkdataFolder;
+  if (fs::exists(linkdata, ec) && !fs::is_directory(linkdata, ec)) return Fail(linkdata.string() + " is not a folder");
   for (const fs::path& file : OutputFiles(dir)) {
     if (!force && fs::exists(file, ec)) return Fail(file.string() + " exists; use --force to overwrite it");
   }
+
+  // The archive is built in memory first: a text that cannot be encoded
+  // fails the run before any folder or file is made.
+  std::string error;
+  drennik::demo::DemoArchive archive;
+  if (!drennik::demo::BuildDemoArchive(archive, error)) return Fail(error);
+
   fs::create_directories(dir, ec);
   if (ec) return Fail("cannot create " + dir.string() + ": " + ec.message());
 
@@ -72,7 +89,7 @@ int main(int argc, char** argv) {
   drennik::CodePageConverter::Instance().SetTableDirectory(drennik::ExecutableFolder());
   drennik::SetBackupDirectory({});
 
-  std::string error;
   if (!drennik::demo::WriteDemoSave(dir, error)) return Fail(error);
+  if (!drennik::demo::WriteDemoArchive(dir, archive, error)) return Fail(error);
   return 0;
 }
