@@ -5,5 +5,5 @@ source "$(dirname "$0")/common.sh"
 
 ensure_packages
 build -DDRENNIK_BUILD_TESTS=ON
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 run_fuzzers
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"

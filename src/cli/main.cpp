@@ -20,7 +20,10 @@
 #include "model/GameDataMgr.h"
 #include "model/SaveImage.h"
 #include "sources/BattlefieldText.h"
+#include "patches/Patches.h"
 #include "sources/CodePageConverter.h"
+#include "sources/GameData.h"
+#include "sources/GameProcess.h"
 #include "sources/Linkdata.h"
 #include "sources/ProgramFolder.h"
 #include "sources/TextCodec.h"
@@ -53,9 +56,14 @@ constexpr const char* kUsage =
     "      write every LINKDATA-<entry>.bak of DIR over the start of its entry\n"
     "  linkdata messages B --linkdata PATH\n"
     "      the messages and dialogue lines of battlefield B (0..86)\n"
+    "  patch ROW on|off --game\n"
+    "      apply or undo memory patch ROW (0..5) in the running game\n"
+    "  patch status --game\n"
+    "      the bytes at every patch site: patched, unpatched or foreign\n"
     "\n"
-    "SOURCE is --save FILE for kinds 0..12 and --linkdata PATH (linkdata/LINKDATA.BIN\n"
-    "of the game folder) for kinds 13..21; kinds 18..21 also need --battlefield B.\n"
+    "SOURCE is --save FILE or --game (the running game's memory) for kinds 0..12,\n"
+    "--game for kind 22, and --linkdata PATH (linkdata/LINKDATA.BIN of the game\n"
+    "folder) for kinds 13..21; kinds 18..21 also need --battlefield B.\n"
     "\n"
     "kinds 0..12 are the save file's record lists:\n"
     "  0 items (no list: use --all-fields)    1 generals          2 general weapons\n"
@@ -66,11 +74,12 @@ constexpr const char* kUsage =
     "  13 MOV records   14 ATK records   15 weapon table   16 NPC generals\n"
     "  17 move effects  18 ally units    19 ally unit info 20 enemy units\n"
     "  21 enemy unit info\n"
+    "kind 22 is the battlefield generals of the running game (--game only)\n"
     "\n"
     "exit status: 0 done, 1 refused / checksums differ, 2 usage or file error\n";
 
 constexpr const char* kShowHelp =
-    "usage: drennik-cli show KIND --save FILE [--all-fields] [--all-records]\n"
+    "usage: drennik-cli show KIND (--save FILE | --game) [--all-fields] [--all-records]\n"
     "       drennik-cli show KIND --linkdata PATH [--battlefield B] [--all-fields] [--all-records]\n"
     "  Prints a header line with the header text of every shown column, each\n"
     "  followed by a tab, then one line per record with each cell text followed\n"
@@ -78,14 +87,16 @@ constexpr const char* kShowHelp =
     "  field in ascending order. Records: those the editor lists, or with\n"
     "  --all-records every record. Kinds 0 and 11 print with --all-fields only.\n";
 constexpr const char* kGetHelp =
-    "usage: drennik-cli get KIND RECORD FIELD (--save FILE | --linkdata PATH [--battlefield B])\n"
+    "usage: drennik-cli get KIND RECORD FIELD (--save FILE | --game | --linkdata PATH [--battlefield B])\n"
     "  Prints the field's signed value, a tab and its text as the list shows it.\n";
 constexpr const char* kSetHelp =
-    "usage: drennik-cli set KIND RECORD FIELD VALUE (--save FILE | --linkdata PATH [--battlefield B])\n"
+    "usage: drennik-cli set KIND RECORD FIELD VALUE (--save FILE | --game | --linkdata PATH [--battlefield B])\n"
     "  VALUE is a number (decimal, or hexadecimal with 0x); for the bodyguard name\n"
     "  (kind 3, field 1) it is the text. The save is written with a new checksum;\n"
     "  the first overwrite in a run copies the old file into backup/ beside the\n"
-    "  program. Archive kinds are written back into their entries in place.\n"
+    "  program. Archive kinds are written back into their entries in place. With\n"
+    "  --game the data is written into the running game, unless the game changed\n"
+    "  its data since it was read (exit 1, nothing written).\n"
     "  Exit 0 when stored, 1 when the field refused the value.\n";
 constexpr const char* kLinkdataHelp =
     "usage: drennik-cli linkdata export DIR --linkdata PATH\n"
@@ -96,6 +107,13 @@ constexpr const char* kLinkdataHelp =
     "  import writes each such file found in DIR over the start of its entry; a\n"
     "  file longer than its entry is refused (exit 1, the entries named).\n"
     "  messages prints one line per text: its list label, a tab, the text.\n";
+constexpr const char* kPatchHelp =
+    "usage: drennik-cli patch ROW on|off --game\n"
+    "       drennik-cli patch status --game\n"
+    "  Rows: 0 无限存档, 1 体力不减, 2 无双不减, 3 全关卡五星, 4 NPC斩杀总大将,\n"
+    "  5 修罗难度掉血补丁. A site holding neither the game's bytes nor the patch's\n"
+    "  is left alone and the patch fails (exit 1); sites before it keep their bytes.\n"
+    "  status prints one line per site: row, name, address, state.\n";
 constexpr const char* kChecksumHelp =
     "usage: drennik-cli checksum --save FILE\n"
     "  Prints 'stored XXXXXXXX computed XXXXXXXX'; exit 0 when they agree, 1 when not.\n";
@@ -109,6 +127,7 @@ struct Options {
   std::vector<std::string> args;
   std::optional<fs::path> save;
   std::optional<fs::path> linkdata;
+  bool game = false;
   std::optional<std::string> battlefield;
   bool allFields = false;
   bool allRecords = false;
@@ -133,6 +152,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (a == "--save") {
       if (i + 1 >= argc) throw UsageError{"--save needs a file"};
       o.save = fs::path(argv[++i]);
+    } else if (a == "--game") {
+      o.game = true;
     } else if (a == "--linkdata") {
       if (i + 1 >= argc) throw UsageError{"--linkdata needs the path of LINKDATA.BIN"};
       o.linkdata = fs::path(argv[++i]);
@@ -184,7 +205,6 @@ std::uint32_t ParseUnsigned(const std::string& s, const char* what) {
 int ParseKind(const std::string& s) {
   const std::uint32_t k = ParseUnsigned(s, "kind");
   if (k >= kDataKindCount) throw UsageError{"kind must be 0..22: " + s};
-  if (k == BattlefieldGeneralsKind) throw UsageError{"kind 22 is read from the running game"};
   return static_cast<int>(k);
 }
 
@@ -193,9 +213,32 @@ void Out(const char16_t* text) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
+// The running game, while a command works on it.
+CMemOp gGame;
+
+// Attaches to the game, checks its build and reads its data.
+void AttachGame(CGameDataMgr& mgr) {
+  if (!gGame.AttachToGame()) throw UsageError{"找不到游戏主程序，请确认它是否正在运行"};
+  const int version = DetectGameVersion(gGame);
+  if (version >= kGameVersionCount) {
+    gGame.Detach();
+    throw UsageError{"未知的游戏版本"};
+  }
+  mgr.GameVersion = version;
+  mgr.TextCharset = kDefaultSaveCharset;
+  LastChangeStamp() = -1;
+  if (gGame.GameHasExited()) throw UsageError{"你已经退出游戏"};
+  if (ReadGameData(gGame, mgr) != GameReadResult::Read)
+    throw UsageError{"cannot read the game's memory (process " + std::to_string(gGame.ProcessId()) + ")"};
+}
+
 // Loads the save named by --save into the save image. Failures explain why.
 void LoadSave(const Options& o, CGameDataMgr& mgr) {
-  if (!o.save) throw UsageError{"--save FILE is required"};
+  if (o.game) {
+    AttachGame(mgr);
+    return;
+  }
+  if (!o.save) throw UsageError{"--save FILE or --game is required"};
   std::error_code ec;
   const fs::path& p = *o.save;
   std::string why;
@@ -231,7 +274,8 @@ void LoadArchive(const Options& o, int kind, CGameDataMgr& mgr) {
 
 // Reads what the kind shows: the save file or the archive.
 void LoadSource(const Options& o, int kind, CGameDataMgr& mgr) {
-  if (IsSaveKind(kind))
+  if (kind == BattlefieldGeneralsKind && !o.game) throw UsageError{"kind 22 is read from the running game: use --game"};
+  if (IsSaveKind(kind) || kind == BattlefieldGeneralsKind)
     LoadSave(o, mgr);
   else
     LoadArchive(o, kind, mgr);
@@ -351,6 +395,20 @@ int Set(const Options& o) {
     std::fprintf(stderr, "drennik-cli: field %u of kind %d cannot be set\n", a.field, a.kind);
     return 1;
   }
+  if (o.game && !IsArchiveKind(a.kind)) {
+    switch (SaveToGame(gGame, mgr)) {
+      case GameSaveResult::Written:
+        return 0;
+      case GameSaveResult::Exited:
+        throw UsageError{"你已经退出游戏"};
+      case GameSaveResult::ChangedOutside:
+        std::fputs("drennik-cli: 数据已经在编辑器外被改动! 为防止错误，保存功能将被禁用\n", stderr);
+        return 1;
+      case GameSaveResult::Failed:
+        break;
+    }
+    throw UsageError{"保存失败: the game's memory could not be written"};
+  }
   if (!IsSaveKind(a.kind)) {
     LinkdataReport report;
     if (!SaveLinkdata(*o.linkdata, &report)) {
@@ -429,12 +487,53 @@ int Linkdata(const Options& o) {
   throw UsageError{"linkdata takes export, import or messages, not " + what};
 }
 
+const char* SiteStateText(SiteState s) {
+  switch (s) {
+    case SiteState::Patched: return "patched";
+    case SiteState::Unpatched: return "unpatched";
+    case SiteState::Foreign: return "foreign";
+    case SiteState::Unreadable: return "unreadable";
+  }
+  return "";
+}
+
+int Patch(const Options& o) {
+  if (!o.game) throw UsageError{"patch works on the running game: use --game"};
+  const bool status = o.args.size() == 1 && o.args[0] == "status";
+  if (!status && (o.args.size() != 2 || (o.args[1] != "on" && o.args[1] != "off")))
+    throw UsageError{"patch takes ROW on|off or status"};
+  int row = 0;
+  if (!status) {
+    const std::uint32_t r = ParseUnsigned(o.args[0], "patch row");
+    if (r >= static_cast<std::uint32_t>(kPatchCount)) throw UsageError{"patch row must be 0..5"};
+    row = static_cast<int>(r);
+  }
+  CGameDataMgr mgr;
+  if (!gGame.AttachToGame()) throw UsageError{"找不到游戏主程序，请确认它是否正在运行"};
+  mgr.GameVersion = DetectGameVersion(gGame);
+  if (mgr.GameVersion >= kGameVersionCount) throw UsageError{"未知的游戏版本"};
+  if (gGame.GameHasExited()) throw UsageError{"你已经退出游戏"};
+  if (status) {
+    for (int r = 0; r < kPatchCount; ++r)
+      for (const PatchSite& site : PatchSites(r, mgr.GameVersion))
+        std::printf("%d\t%s\t0x%06X\t%s\n", r, Utf16ToUtf8(PatchTable()[static_cast<std::size_t>(r)].menuText).c_str(),
+                    site.address, SiteStateText(ReadSiteState(gGame, site)));
+    return 0;
+  }
+  if (!ApplyPatchRow(gGame, mgr.GameVersion, row, o.args[1] == "on")) {
+    std::fputs("drennik-cli: 打补丁失败\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
 const char* HelpFor(const std::string& command) {
   if (command == "show") return kShowHelp;
   if (command == "get") return kGetHelp;
   if (command == "set") return kSetHelp;
   if (command == "checksum") return kChecksumHelp;
   if (command == "linkdata") return kLinkdataHelp;
+  if (command == "patch") return kPatchHelp;
   return kUsage;
 }
 
@@ -457,6 +556,7 @@ int main(int argc, char** argv) {
     if (o.command == "set") return Set(o);
     if (o.command == "checksum") return Checksum(o);
     if (o.command == "linkdata") return Linkdata(o);
+    if (o.command == "patch") return Patch(o);
     throw UsageError{"unknown command " + o.command};
   } catch (const UsageError& e) {
     std::fprintf(stderr, "drennik-cli: %s\n", e.message.c_str());

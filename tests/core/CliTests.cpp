@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameStandin.h"
 #include "TestSupport.h"
 #include "model/Bytes.h"
 #include "model/DataKinds.h"
@@ -1105,6 +1106,85 @@ TEST_F(CliLinkdataTest, ArchiveErrors) {
   EXPECT_EQ(2, r.exitCode);
   EXPECT_TRUE(IsOneLine(r.err)) << r.err;
   EXPECT_EQ(ReadFileBytes(archive_), originalArchive_);
+}
+
+}  // namespace
+}  // namespace drennik
+
+// ---- the running game -------------------------------------------------------------
+
+namespace drennik {
+namespace {
+
+class CliGameTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    ASSERT_TRUE(game_.Start(save_.string())) << game_.error();
+    ::setenv("DRENNIK_GAME_PID", std::to_string(game_.pid()).c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("DRENNIK_GAME_PID"); }
+  RunResult OnGame(std::vector<std::string> args) {
+    args.push_back("--game");
+    return Cli(args);
+  }
+  Bytes GameSave() { return game_.Read(test::GameStandin::kSaveAddress, kSize).value_or(Bytes()); }
+
+  test::GameStandin game_;
+};
+
+TEST_F(CliGameTest, ShowsTheSameAsTheSaveTheGameLoaded) {
+  for (const char* kind : {"1", "2", "3", "9", "12"}) {
+    SCOPED_TRACE(kind);
+    const RunResult fromGame = OnGame({"show", kind});
+    ASSERT_EQ(0, fromGame.exitCode) << fromGame.err;
+    EXPECT_EQ(fromGame.out, OnSave({"show", kind}).out);
+  }
+  const RunResult generals = OnGame({"show", "22"});
+  ASSERT_EQ(0, generals.exitCode) << generals.err;
+  EXPECT_EQ(0u, generals.out.rfind("序号\t姓名\tNPC武将序号\t", 0));
+  EXPECT_GT(std::count(generals.out.begin(), generals.out.end(), '\n'), 10);
+  EXPECT_EQ(2, OnSave({"show", "22"}).exitCode) << "battlefield generals come from the game only";
+}
+
+TEST_F(CliGameTest, SetWritesIntoTheGame) {
+  const RunResult r = OnGame({"set", "1", "0", "4", "399"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const Bytes after = GameSave();
+  EXPECT_EQ(ReadU16(after.data() + 236 + 2), 399);
+  EXPECT_EQ(Current(), original_) << "the save file is not touched";
+  EXPECT_EQ("399\t399\n", OnGame({"get", "1", "0", "4"}).out);
+}
+
+TEST_F(CliGameTest, PatchesAndTheirStatus) {
+  RunResult status = OnGame({"patch", "status"});
+  ASSERT_EQ(0, status.exitCode) << status.err;
+  EXPECT_EQ(std::count(status.out.begin(), status.out.end(), '\n'), 11) << "one line per site";
+  EXPECT_EQ(status.out.find("\tpatched\n"), std::string::npos);
+  ASSERT_EQ(0, OnGame({"patch", "4", "on"}).exitCode);
+  EXPECT_EQ(game_.Read(0x44C44C, 2), (Bytes{0xEB, 0x7A}));
+  status = OnGame({"patch", "status"});
+  EXPECT_NE(status.out.find("4\tNPC斩杀总大将\t0x44C44C\tpatched\n"), std::string::npos) << status.out;
+  ASSERT_EQ(0, OnGame({"patch", "4", "off"}).exitCode);
+  EXPECT_EQ(game_.Read(0x44C44C, 2), (Bytes{0x7D, 0x7A}));
+  // A site holding foreign bytes fails the patch.
+  ASSERT_TRUE(game_.Write(0x47D492, {0x90, 0x90}));
+  const RunResult failed = OnGame({"patch", "0", "on"});
+  EXPECT_EQ(1, failed.exitCode);
+  EXPECT_NE(failed.err.find("打补丁失败"), std::string::npos);
+  EXPECT_NE(OnGame({"patch", "status"}).out.find("0x47D492\tforeign"), std::string::npos);
+}
+
+TEST_F(CliGameTest, NoGameUnknownBuildOrExited) {
+  EXPECT_EQ(game_.Command("probe unknown"), "ok");
+  RunResult r = OnGame({"show", "1"});
+  EXPECT_EQ(2, r.exitCode);
+  EXPECT_NE(r.err.find("未知的游戏版本"), std::string::npos) << r.err;
+  game_.Stop();
+  r = OnGame({"show", "1"});
+  EXPECT_EQ(2, r.exitCode);
+  EXPECT_NE(r.err.find("找不到游戏主程序"), std::string::npos) << r.err;
+  EXPECT_EQ(2, OnGame({"patch", "0", "on"}).exitCode);
 }
 
 }  // namespace
