@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and shows the generals of a save. With no
-# save given it uses the synthetic demo game (made once under build/).
-#   scripts/run.sh [SAVE.DAT]
+# Installs what is missing, builds, and starts the editor.
+#   scripts/run.sh               the editor; without a configured game folder it
+#                                uses the synthetic demo game (made once under
+#                                build/demo-game) and opens its save
+#   scripts/run.sh --with-game   also starts the game stand-in on the demo save,
+#                                so "Attach to Drennik" (F6) finds a game
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 ensure_packages
 build
-save="${1:-}"
-if [ -z "$save" ]; then
-  demo="$BUILD_DIR/demo-game"
-  [ -f "$demo/save.dat" ] || "$BUILD_DIR/bin/make-demo-game" "$demo"
-  save="$demo/save.dat"
+bin="$BUILD_DIR/bin"
+demo="$BUILD_DIR/demo-game"
+[ -f "$demo/save.dat" ] || "$bin/make-demo-game" "$demo"
+
+args=()
+configured=""
+if [ -f "$bin/DrennikEditor.ini" ]; then
+  configured=$(sed -n 's/^GamePath=\(..*\)$/\1/p' "$bin/DrennikEditor.ini" | head -n 1)
 fi
-exec "$BUILD_DIR/bin/drennik-cli" show 1 --save "$save"
+if [ -z "$configured" ] || [ "$configured" = "$demo/" ]; then
+  args+=(--game-folder "$demo/" --open "$demo/save.dat")
+fi
+
+if [ "${1:-}" = "--with-game" ]; then
+  "$bin/game-standin" --save "$demo/save.dat" < <(sleep infinity) >/dev/null &
+  standin=$!
+  trap 'kill "$standin" 2>/dev/null || true' EXIT
+fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "no display: starting the editor under xvfb-run" >&2
+  xvfb-run -a "$bin/DrennikEditor" "${args[@]}"
+else
+  "$bin/DrennikEditor" "${args[@]}"
+fi

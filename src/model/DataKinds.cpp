@@ -159,7 +159,8 @@ const std::array<FieldIdList, kDataKindCount> kDefaultOrders = {
     L(kOrder8), L(kOrder9),  L(kOrder10), kNone,       L(kOrder12), L(kOrder13), L(kOrder14), L(kOrder15),
     L(kOrder16), L(kOrder17), L(kOrder18), L(kOrder19), L(kOrder18), L(kOrder19), L(kOrder22)};
 
-// ColumnOrder storage: FieldCount + 1 slots per kind; 18/20 and 19/21 share.
+// ColumnOrder storage: FieldCount + 1 slots per kind; 18/20 and 19/21 share
+// the order, while each kind keeps its own count of shown columns.
 constexpr std::uint32_t kMaxFieldCount = 82;
 using OrderStore = std::array<std::int32_t, kMaxFieldCount + 1>;
 std::array<OrderStore, kDataKindCount> gOrderStore{};
@@ -296,13 +297,15 @@ std::int32_t* GetColumnOrder(int kind) {
   return gOrderStore[static_cast<std::size_t>(OrderSlot(kind))].data();
 }
 
-std::uint32_t GetColumnCount(int kind) {
-  return ValidKind(kind) ? gColumnCount[static_cast<std::size_t>(OrderSlot(kind))] : 0;
+std::uint32_t GetColumnCount(int kind) { return ValidKind(kind) ? gColumnCount[static_cast<std::size_t>(kind)] : 0; }
+
+void SetColumnCount(int kind, std::uint32_t count) {
+  if (ValidKind(kind)) gColumnCount[static_cast<std::size_t>(kind)] = std::min(count, Info(kind).fieldCount);
 }
 
 void RecountColumns() {
   for (int k = 0; k < kDataKindCount; ++k) {
-    const OrderStore& o = gOrderStore[static_cast<std::size_t>(k)];
+    const OrderStore& o = gOrderStore[static_cast<std::size_t>(OrderSlot(k))];
     const std::uint32_t limit = Info(k).fieldCount;
     std::uint32_t c = 0;
     while (c < limit && o[c] != -1) ++c;

@@ -70,7 +70,10 @@ const char16_t* GetHeaderText(int kind, std::uint32_t f);  // empty text when ou
 // ColumnOrder: FieldCount + 1 slots, the shown FieldIds then -1. Kinds 18/20
 // and 19/21 share one array. Mutable: the column layout rewrites it.
 std::int32_t* GetColumnOrder(int kind);
+// How many leading entries of ColumnOrder are shown. Kinds sharing an order
+// keep their own counts.
 std::uint32_t GetColumnCount(int kind);
+void SetColumnCount(int kind, std::uint32_t count);
 // Recounts the FieldIds before the -1 of every kind's ColumnOrder.
 void RecountColumns();
 // The built-in order of a kind (the FieldIds only, without the -1).

@@ -199,6 +199,12 @@ TEST_F(DataKindsTest, SharedColumnOrders) {
   EXPECT_EQ(GetColumnCount(20), 1u);
   ResetColumnOrders();
   EXPECT_EQ(GetColumnCount(20), 16u);
+  // Each kind keeps its own count of shown columns.
+  SetColumnCount(18, 3);
+  EXPECT_EQ(GetColumnCount(18), 3u);
+  EXPECT_EQ(GetColumnCount(20), 16u);
+  SetColumnCount(19, 99);
+  EXPECT_EQ(GetColumnCount(19), 17u) << "never more than the kind's fields";
 }
 
 }  // namespace
