@@ -40,6 +40,7 @@ CMainFrame::CMainFrame(std::filesystem::path programFolder, Prompter* prompter,
   panes_[0]->setText(QStringLiteral("就绪"));
   view_->SetStatusPanes(panes_[1], panes_[2], panes_[3]);
   connect(view_, &CGameEditorView::topMostChanged, this, &CMainFrame::SetTopMost);
+  connect(view_, &CGameEditorView::commandStateChanged, this, &CMainFrame::UpdateCommands);
 
   BuildMenus();
   view_->InitialUpdate(fallbackGameFolder);
@@ -204,10 +205,7 @@ void CMainFrame::BuildMenus() {
     copy->setShortcuts({QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Insert"))});
 }
 
-void CMainFrame::Command(int id) {
-  view_->OnCommand(id);
-  UpdateCommands();
-}
+void CMainFrame::Command(int id) { view_->OnCommand(id); }
 
 void CMainFrame::UpdateCommands() {
   for (const auto& [id, action] : actions_) {

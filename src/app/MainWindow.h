@@ -29,7 +29,8 @@ class CMainFrame final : public QMainWindow {
 
   CGameEditorView* View() const { return view_; }
   QAction* Action(int id) const;
-  // Runs a command as the menu would, then updates every command's state.
+  // Runs a command as the menu would (the view then reports that command
+  // states may have changed).
   void Command(int id);
   // Re-evaluates which commands are enabled and checked.
   void UpdateCommands();

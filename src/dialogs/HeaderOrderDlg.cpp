@@ -46,7 +46,7 @@ void CHeaderOrderDlg::OnInitDialog() {
   for (std::size_t i = 0; i < count_; ++i) {
     auto* item = new QListWidgetItem(i < items_.size() ? items_[i] : QString(), list_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(flags_[i] ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(flags_[i] == 1 ? Qt::Checked : Qt::Unchecked);
   }
 
   PlaceOkCancel();

@@ -177,6 +177,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBy
   try {
     std::error_code ec;
     if (!fs::is_regular_file(fs::status(path, ec)) || ec) return std::nullopt;
+    if (const std::uintmax_t size = fs::file_size(path, ec); !ec && size > maxBytes) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string data;

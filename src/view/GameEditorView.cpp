@@ -126,6 +126,8 @@ CGameEditorView::CGameEditorView(fs::path programFolder, Prompter* prompter, QWi
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && HasDataKind()) EditSelection();
   });
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CGameEditorView::commandStateChanged);
   connect(table_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { ShowContextMenu(table_->viewport()->mapToGlobal(pos)); });
 }
@@ -242,6 +244,11 @@ bool CGameEditorView::IsCommandEnabled(int id) const {
 
 void CGameEditorView::OnCommand(int id) {
   if (!IsCommandEnabled(id)) return;
+  RunCommand(id);
+  emit commandStateChanged();
+}
+
+void CGameEditorView::RunCommand(int id) {
   if (const int kind = KindOfCommand(id); kind >= 0) {
     ShowKind(kind, true);
     return;
@@ -673,6 +680,7 @@ void CGameEditorView::EditSelection() {
     archiveModified_ = true;
   else if (result.writeResult == 1)
     dataModified_ = true;
+  emit commandStateChanged();
 }
 
 void CGameEditorView::DialogWithoutList(int kind, std::uint32_t record, int layoutVariant) {

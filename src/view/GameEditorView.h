@@ -114,8 +114,12 @@ class CGameEditorView final : public QWidget {
  signals:
   // The window's stacking changed (always on top).
   void topMostChanged(bool on);
+  // Something that decides which commands are enabled or checked changed
+  // (a command ran, the selection changed, an edit was made).
+  void commandStateChanged();
 
  private:
+  void RunCommand(int id);
   bool ConfirmDiscard();
   void EnterSource(int source, int gameVersion, const std::filesystem::path& savePath);
   void Attach();

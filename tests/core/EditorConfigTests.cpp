@@ -456,7 +456,7 @@ const char* const kUserReg = R"REG(WINE REGISTRY Version 2
 "Expand"=str(2):"%ProgramFiles%\\KOEI\\"
 "Hex1"=hex(1):43,00,3a,00,5c,00,\
   47,00,00,00
-"HexOdd"=hex(1):43,00,3a
+"HexOdd"=hex(1):43,00,00,00,3a
 "HexUnterminated"=hex(2):43,00,3a,00
 "InstallInfo"="C:\\Program Files\\KOEI\\Shin Sangokumusou 4 Special"
 "Multi"=str(7):"a\0b\0"

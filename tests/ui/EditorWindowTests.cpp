@@ -209,6 +209,9 @@ TEST_F(EditorWindowTest, CopiesTheSelectedRowsAsTabSeparatedText) {
   Command(cmd::kSelectNone);
   EXPECT_TRUE(View().GetSelectedItems().empty());
   EXPECT_FALSE(Enabled(cmd::kCopyList));
+  // Selecting with the mouse alone enables the copy shortcut at once.
+  Table().selectRow(1);
+  EXPECT_TRUE(Enabled(cmd::kCopyList));
 }
 
 TEST_F(EditorWindowTest, PastesAMovRowAndAsksBeforeClosing) {
