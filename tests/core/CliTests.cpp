@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "GameStandin.h"
+#include "RunProgram.h"
 #include "TestSupport.h"
 #include "model/Bytes.h"
 #include "model/DataKinds.h"
@@ -46,54 +47,9 @@ const fs::path kBinDir = DRENNIK_BIN_DIR;
 
 // ---- running the programs ------------------------------------------------------
 
-struct RunResult {
-  int exitCode = -1;  // 128 + signal when the program was killed
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs `exe` with `args` (no shell involved), standard input from /dev/null and
-// both output streams into files in `ioDir`.
-RunResult RunProgram(const fs::path& exe, const std::vector<std::string>& args, const fs::path& ioDir) {
-  const std::string outPath = (ioDir / "stdout.txt").string();
-  const std::string errPath = (ioDir / "stderr.txt").string();
-  const std::string exePath = exe.string();
-  std::vector<std::string> store;
-  store.push_back(exePath);
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : store) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, exePath.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  RunResult r;
-  if (spawned != 0) {
-    r.err = "cannot start " + exePath;
-    return r;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  if (WIFEXITED(status))
-    r.exitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    r.exitCode = 128 + WTERMSIG(status);
-  r.out = ReadText(outPath);
-  r.err = ReadText(errPath);
-  return r;
-}
+using test::ReadText;
+using test::RunProgram;
+using test::RunResult;
 
 std::string Describe(const std::vector<std::string>& args) {
   std::string s;

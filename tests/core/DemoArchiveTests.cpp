@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "RunProgram.h"
 #include "TestSupport.h"
 #include "model/ArchiveTables.h"
 #include "model/Bytes.h"
@@ -41,42 +42,10 @@ constexpr std::uint64_t kUnit = 2048;
 
 // ---- running make-demo-game -----------------------------------------------------
 
-struct RunResult {
-  int exitCode = -1;
-  std::string err;
-};
+using test::RunResult;
 
-// Runs make-demo-game with `args` (no shell), its output streams into files
-// in `ioDir`.
 RunResult RunDemo(const std::vector<std::string>& args, const fs::path& ioDir) {
-  const std::string exe = (fs::path(DRENNIK_BIN_DIR) / "make-demo-game").string();
-  const std::string errPath = (ioDir / "demo-stderr.txt").string();
-  std::vector<std::string> store = {exe};
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : store) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  RunResult r;
-  if (spawned != 0) {
-    r.err = "cannot start " + exe;
-    return r;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  const Bytes err = ReadFileBytes(errPath);
-  r.err.assign(err.begin(), err.end());
-  return r;
+  return test::RunProgram(fs::path(DRENNIK_BIN_DIR) / "make-demo-game", args, ioDir);
 }
 
 fs::path DataPath(const fs::path& game) { return game / "linkdata" / "LINKDATA.BIN"; }
