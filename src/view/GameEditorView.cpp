@@ -12,6 +12,8 @@
 
 #include "app/CommandIds.h"
 #include "dialogs/HeaderOrderDlg.h"
+#include "dialogs/MsgEditDlg.h"
+#include "dialogs/PatchSetDlg.h"
 #include "model/ColumnLayout.h"
 #include "model/LabelTables.h"
 #include "model/SaveImage.h"
@@ -104,7 +106,9 @@ CGameEditorView::CGameEditorView(fs::path programFolder, Prompter* prompter, QWi
       prompter_(prompter),
       table_(new QTableView(this)),
       model_(new RecordListModel(this)),
-      headerOrderDlg_(std::make_unique<CHeaderOrderDlg>(this)) {
+      headerOrderDlg_(std::make_unique<CHeaderOrderDlg>(this)),
+      msgEditDlg_(std::make_unique<CMsgEditDlg>(this)),
+      patchSetDlg_(std::make_unique<CPatchSetDlg>(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);
@@ -148,6 +152,9 @@ void CGameEditorView::InitialUpdate(const fs::path& fallbackGameFolder) {
   charWidth_ = table_->fontMetrics().horizontalAdvance(QStringLiteral("1"));
   headerOrderDlg_->SetDialogFont(table_->font());
   headerOrderDlg_->SetCharWidth(charWidth_);
+  patchSetDlg_->SetDialogFont(table_->font());
+  patchSetDlg_->SetCharWidth(charWidth_);
+  msgEditDlg_->SetDialogFont(table_->font());  // keeps the layout's own character width
   if (settings_.IsTopMost) emit topMostChanged(true);
   if (settings_.GamePath.empty()) settings_.GamePath = ReadGameFolderFromRegistry();
   if (settings_.GamePath.empty() && !fallbackGameFolder.empty())
@@ -225,14 +232,14 @@ bool CGameEditorView::IsCommandEnabled(int id) const {
     case cmd::kSelectNone:
     case cmd::kChooseColumns: return HasDataKind();
     case cmd::kLoadPatchSettings:
-    case cmd::kSavePatchSettings: return mem_.IsOpen();
-    // The record edit dialog, search, the battlefield choice, the message
-    // viewer and the patch settings dialog come with the editing dialogs.
+    case cmd::kSavePatchSettings:
+    case cmd::kPatchSettingsDialog: return mem_.IsOpen();
+    case cmd::kBattlefieldTexts: return true;
+    // The record edit dialog, search and the battlefield choice come with
+    // the editing dialogs.
     case cmd::kItemsDialog:
     case cmd::kFind:
-    case cmd::kChooseBattlefield:
-    case cmd::kBattlefieldTexts:
-    case cmd::kPatchSettingsDialog: return false;
+    case cmd::kChooseBattlefield: return false;
     case cmd::kOther: return true;
     default: break;
   }
@@ -291,6 +298,8 @@ void CGameEditorView::RunCommand(int id) {
     case cmd::kRestoreLayout: RestoreLayout(); break;
     case cmd::kLoadPatchSettings: LoadPatchSettingsCommand(); break;
     case cmd::kSavePatchSettings: SavePatchSettingsCommand(); break;
+    case cmd::kPatchSettingsDialog: PatchSettingsDialog(); break;
+    case cmd::kBattlefieldTexts: ShowBattlefieldTexts(); break;
     case cmd::kTraditionalChinese: settings_.DefSaveCharSet = 1; break;
     case cmd::kAlwaysOnTop:
       settings_.IsTopMost = !settings_.IsTopMost;
@@ -886,6 +895,31 @@ void CGameEditorView::LoadPatchSettingsCommand() {
 void CGameEditorView::SavePatchSettingsCommand() {
   if (!GameRunningWithMessage()) return;
   if (!WritePatchSettings(programFolder_, patchChecked_)) prompter_->Message(kPatchFileNotSaved, Icon::Error);
+}
+
+void CGameEditorView::PatchSettingsDialog() {
+  std::vector<QString> texts;
+  std::vector<std::uint32_t> commands;
+  std::vector<std::uint8_t> states;
+  for (int i = 0; i < kPatchCount; ++i) {
+    const PatchRow& row = PatchTable()[static_cast<std::size_t>(i)];
+    texts.push_back(QString::fromUtf16(row.menuText));
+    commands.push_back(row.command);
+    states.push_back(patchChecked_[static_cast<std::size_t>(i)] ? 1 : 0);
+  }
+  patchSetDlg_->Setup(texts, commands, states);
+  if (patchSetDlg_->exec() != QDialog::Accepted) return;
+  // No game-running test: a game that ended makes every row fail, silently.
+  for (int i = 0; i < kPatchCount; ++i) {
+    const bool on = patchSetDlg_->States()[static_cast<std::size_t>(i)] != 0;
+    if (ApplyPatchRow(mem_, gameVersion_, i, on)) patchChecked_[static_cast<std::size_t>(i)] = on;
+  }
+}
+
+void CGameEditorView::ShowBattlefieldTexts() {
+  if (mgr_.CurrentBattlefield == -1) return;
+  msgEditDlg_->Setup(&mgr_, mgr_.CurrentBattlefield);
+  msgEditDlg_->exec();
 }
 
 }  // namespace drennik

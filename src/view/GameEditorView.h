@@ -29,6 +29,8 @@ namespace drennik {
 class Prompter;
 class RecordListModel;
 class CHeaderOrderDlg;
+class CMsgEditDlg;
+class CPatchSetDlg;
 
 // What the record edit dialog is asked to do.
 struct EditRequest {
@@ -92,6 +94,8 @@ class CGameEditorView final : public QWidget {
   CGameDataMgr& DataManager() { return mgr_; }
   CMemOp& Game() { return mem_; }
   QTableView* Table() const { return table_; }
+  CPatchSetDlg* PatchSetDialog() const { return patchSetDlg_.get(); }
+  CMsgEditDlg* MsgEditDialog() const { return msgEditDlg_.get(); }
   RecordListModel* Model() const { return model_; }
   bool IsGameSource() const { return dataSource_ == kSourceGame; }
   bool IsSaveFileSource() const { return dataSource_ != kSourceGame && dataSource_ != kSourceNone; }
@@ -160,6 +164,8 @@ class CGameEditorView final : public QWidget {
   void TogglePatch(int id);
   void LoadPatchSettingsCommand();
   void SavePatchSettingsCommand();
+  void PatchSettingsDialog();
+  void ShowBattlefieldTexts();
   bool GameRunningWithMessage();
 
   void DialogWithoutList(int kind, std::uint32_t record, int layoutVariant);
@@ -169,6 +175,8 @@ class CGameEditorView final : public QWidget {
   QTableView* table_;
   RecordListModel* model_;
   std::unique_ptr<CHeaderOrderDlg> headerOrderDlg_;
+  std::unique_ptr<CMsgEditDlg> msgEditDlg_;
+  std::unique_ptr<CPatchSetDlg> patchSetDlg_;
   QLabel* countPane_ = nullptr;
   QLabel* sourcePane_ = nullptr;
   QLabel* pathPane_ = nullptr;

@@ -35,7 +35,7 @@ class ScriptedPrompter final : public Prompter {
 
   // Queues.
   std::deque<Answer> answers;
-  std::deque<std::optional<QString>> paths;
+  std::deque<QString> paths;  // an empty path answers as Cancel
   // What was shown.
   std::vector<Shown> messages;
   std::vector<QString> opened;
@@ -51,8 +51,9 @@ class ScriptedPrompter final : public Prompter {
   }
   std::optional<QString> NextPath() {
     if (paths.empty()) return std::nullopt;
-    auto p = paths.front();
+    const QString p = paths.front();
     paths.pop_front();
+    if (p.isEmpty()) return std::nullopt;
     return p;
   }
 };
