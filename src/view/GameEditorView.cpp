@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/CommandIds.h"
+#include "dialogs/DataSearchDlg.h"
 #include "dialogs/HeaderOrderDlg.h"
 #include "dialogs/MsgEditDlg.h"
 #include "dialogs/PatchSetDlg.h"
@@ -108,6 +109,7 @@ CGameEditorView::CGameEditorView(fs::path programFolder, Prompter* prompter, QWi
       model_(new RecordListModel(this)),
       headerOrderDlg_(std::make_unique<CHeaderOrderDlg>(this)),
       msgEditDlg_(std::make_unique<CMsgEditDlg>(this)),
+      searchDlg_(std::make_unique<CDataSearchDlg>(this)),
       patchSetDlg_(std::make_unique<CPatchSetDlg>(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -155,6 +157,8 @@ void CGameEditorView::InitialUpdate(const fs::path& fallbackGameFolder) {
   patchSetDlg_->SetDialogFont(table_->font());
   patchSetDlg_->SetCharWidth(charWidth_);
   msgEditDlg_->SetDialogFont(table_->font());  // keeps the layout's own character width
+  searchDlg_->SetDialogFont(table_->font());
+  searchDlg_->SetCharWidth(charWidth_);
   if (settings_.IsTopMost) emit topMostChanged(true);
   if (settings_.GamePath.empty()) settings_.GamePath = ReadGameFolderFromRegistry();
   if (settings_.GamePath.empty() && !fallbackGameFolder.empty())
@@ -230,7 +234,8 @@ bool CGameEditorView::IsCommandEnabled(int id) const {
     case cmd::kSelectAll:
     case cmd::kInvertSelection:
     case cmd::kSelectNone:
-    case cmd::kChooseColumns: return HasDataKind();
+    case cmd::kChooseColumns:
+    case cmd::kFind: return HasDataKind();
     case cmd::kLoadPatchSettings:
     case cmd::kSavePatchSettings:
     case cmd::kPatchSettingsDialog: return mem_.IsOpen();
@@ -238,7 +243,6 @@ bool CGameEditorView::IsCommandEnabled(int id) const {
     // The record edit dialog, search and the battlefield choice come with
     // the editing dialogs.
     case cmd::kItemsDialog:
-    case cmd::kFind:
     case cmd::kChooseBattlefield: return false;
     case cmd::kOther: return true;
     default: break;
@@ -300,6 +304,7 @@ void CGameEditorView::RunCommand(int id) {
     case cmd::kSavePatchSettings: SavePatchSettingsCommand(); break;
     case cmd::kPatchSettingsDialog: PatchSettingsDialog(); break;
     case cmd::kBattlefieldTexts: ShowBattlefieldTexts(); break;
+    case cmd::kFind: FindRecords(); break;
     case cmd::kTraditionalChinese: settings_.DefSaveCharSet = 1; break;
     case cmd::kAlwaysOnTop:
       settings_.IsTopMost = !settings_.IsTopMost;
@@ -920,6 +925,56 @@ void CGameEditorView::ShowBattlefieldTexts() {
   if (mgr_.CurrentBattlefield == -1) return;
   msgEditDlg_->Setup(&mgr_, mgr_.CurrentBattlefield);
   msgEditDlg_->exec();
+}
+
+void CGameEditorView::FindRecords() {
+  const int kind = currentKind_;
+  std::vector<QString> headers;
+  for (std::uint32_t f = 0; f < GetFieldCount(kind); ++f) headers.push_back(QString::fromUtf16(GetHeaderText(kind, f)));
+  const std::int32_t* order = GetColumnOrder(kind);
+  searchDlg_->Setup(kind, headers, std::vector<std::int32_t>(order, order + GetColumnCount(kind)));
+  if (searchDlg_->exec() != QDialog::Accepted) return;
+  const SearchSettings& s = searchDlg_->Settings(kind);
+  if (!s.Stored || s.Text.isEmpty() || s.Column < 0 || s.Column >= model_->ColumnsShown()) return;
+
+  QItemSelectionModel* selection = table_->selectionModel();
+  const int count = model_->rowCount();
+  const bool inSelection = s.InSelection && selection->hasSelection();
+  const std::u16string wanted = s.Text.toStdU16String();
+  std::vector<bool> selected(static_cast<std::size_t>(count));
+  for (int r = 0; r < count; ++r) selected[static_cast<std::size_t>(r)] = selection->isRowSelected(r, {});
+  // Work on a copy of the selection; it replaces the list's only when
+  // something was found.
+  std::vector<bool> result = selected;
+  int first = -1;
+  for (int r = 0; r < count; ++r) {
+    if (inSelection && !selected[static_cast<std::size_t>(r)]) continue;
+    const std::u16string_view cell(model_->Text(model_->CacheRow(r), s.Column));
+    const bool match = s.Exact ? cell == wanted : cell.find(wanted) != std::u16string_view::npos;
+    if (match) {
+      if (first < 0) {
+        first = r;
+        std::fill(result.begin(), result.begin() + r, false);
+      }
+      result[static_cast<std::size_t>(r)] = true;
+      if (!s.FindAll) {
+        std::fill(result.begin() + r + 1, result.end(), false);
+        break;
+      }
+    } else if (first >= 0) {
+      result[static_cast<std::size_t>(r)] = false;
+    }
+  }
+  if (first < 0) {
+    prompter_->Message(QStringLiteral("未找到搜索项"), Icon::Information);
+  } else {
+    QItemSelection rows;
+    for (int r = 0; r < count; ++r)
+      if (result[static_cast<std::size_t>(r)]) rows.select(model_->index(r, 0), model_->index(r, model_->columnCount() - 1));
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
+    table_->scrollTo(model_->index(first, 0), QAbstractItemView::EnsureVisible);
+  }
+  UpdateStatusPane(0);
 }
 
 }  // namespace drennik

@@ -29,6 +29,7 @@ namespace drennik {
 class Prompter;
 class RecordListModel;
 class CHeaderOrderDlg;
+class CDataSearchDlg;
 class CMsgEditDlg;
 class CPatchSetDlg;
 
@@ -96,6 +97,7 @@ class CGameEditorView final : public QWidget {
   QTableView* Table() const { return table_; }
   CPatchSetDlg* PatchSetDialog() const { return patchSetDlg_.get(); }
   CMsgEditDlg* MsgEditDialog() const { return msgEditDlg_.get(); }
+  CDataSearchDlg* SearchDialog() const { return searchDlg_.get(); }
   RecordListModel* Model() const { return model_; }
   bool IsGameSource() const { return dataSource_ == kSourceGame; }
   bool IsSaveFileSource() const { return dataSource_ != kSourceGame && dataSource_ != kSourceNone; }
@@ -166,6 +168,7 @@ class CGameEditorView final : public QWidget {
   void SavePatchSettingsCommand();
   void PatchSettingsDialog();
   void ShowBattlefieldTexts();
+  void FindRecords();
   bool GameRunningWithMessage();
 
   void DialogWithoutList(int kind, std::uint32_t record, int layoutVariant);
@@ -176,6 +179,7 @@ class CGameEditorView final : public QWidget {
   RecordListModel* model_;
   std::unique_ptr<CHeaderOrderDlg> headerOrderDlg_;
   std::unique_ptr<CMsgEditDlg> msgEditDlg_;
+  std::unique_ptr<CDataSearchDlg> searchDlg_;
   std::unique_ptr<CPatchSetDlg> patchSetDlg_;
   QLabel* countPane_ = nullptr;
   QLabel* sourcePane_ = nullptr;
