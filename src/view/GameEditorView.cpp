@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/CommandIds.h"
+#include "dialogs/DataEditDlg.h"
 #include "dialogs/DataSearchDlg.h"
 #include "dialogs/HeaderOrderDlg.h"
 #include "dialogs/MsgEditDlg.h"
@@ -110,7 +111,10 @@ CGameEditorView::CGameEditorView(fs::path programFolder, Prompter* prompter, QWi
       headerOrderDlg_(std::make_unique<CHeaderOrderDlg>(this)),
       msgEditDlg_(std::make_unique<CMsgEditDlg>(this)),
       searchDlg_(std::make_unique<CDataSearchDlg>(this)),
+      editDlg_(std::make_unique<CDataEditDlg>(this)),
       patchSetDlg_(std::make_unique<CPatchSetDlg>(this)) {
+  editDlg_->SetManager(&mgr_);
+  editDialog_ = [this](const EditRequest& request) { return RunEditDialog(request); };
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);
@@ -159,6 +163,8 @@ void CGameEditorView::InitialUpdate(const fs::path& fallbackGameFolder) {
   msgEditDlg_->SetDialogFont(table_->font());  // keeps the layout's own character width
   searchDlg_->SetDialogFont(table_->font());
   searchDlg_->SetCharWidth(charWidth_);
+  editDlg_->SetDialogFont(table_->font());
+  editDlg_->SetCharWidth(charWidth_);
   if (settings_.IsTopMost) emit topMostChanged(true);
   if (settings_.GamePath.empty()) settings_.GamePath = ReadGameFolderFromRegistry();
   if (settings_.GamePath.empty() && !fallbackGameFolder.empty())
@@ -240,14 +246,9 @@ bool CGameEditorView::IsCommandEnabled(int id) const {
     case cmd::kSavePatchSettings:
     case cmd::kPatchSettingsDialog: return mem_.IsOpen();
     case cmd::kBattlefieldTexts: return true;
-    // The record edit dialog, search and the battlefield choice come with
-    // the editing dialogs.
-    case cmd::kItemsDialog:
-    case cmd::kChooseBattlefield: return false;
     case cmd::kOther: return true;
     default: break;
   }
-  if (id >= cmd::kChallengeFirst && id <= cmd::kChallengeLast) return false;
   if (IsSaveDataCommand(id)) return IsSaveFileSource() || IsGameSource();
   if (IsLinkdataCommand(id)) return linkdataLoaded_;
   return true;
@@ -262,6 +263,10 @@ void CGameEditorView::OnCommand(int id) {
 void CGameEditorView::RunCommand(int id) {
   if (const int kind = KindOfCommand(id); kind >= 0) {
     ShowKind(kind, true);
+    return;
+  }
+  if (id >= cmd::kChallengeFirst && id <= cmd::kChallengeLast) {
+    DialogWithoutList(ChallengeScoresKind, static_cast<std::uint32_t>(id - cmd::kChallengeFirst), 0);
     return;
   }
   if (PatchRowOf(static_cast<std::uint32_t>(id)) >= 0) {
@@ -305,6 +310,8 @@ void CGameEditorView::RunCommand(int id) {
     case cmd::kPatchSettingsDialog: PatchSettingsDialog(); break;
     case cmd::kBattlefieldTexts: ShowBattlefieldTexts(); break;
     case cmd::kFind: FindRecords(); break;
+    case cmd::kItemsDialog: DialogWithoutList(ItemsKind, 0, CDataEditDlg::kItemList); break;
+    case cmd::kChooseBattlefield: ChooseBattlefield(); break;
     case cmd::kTraditionalChinese: settings_.DefSaveCharSet = 1; break;
     case cmd::kAlwaysOnTop:
       settings_.IsTopMost = !settings_.IsTopMost;
@@ -975,6 +982,28 @@ void CGameEditorView::FindRecords() {
     table_->scrollTo(model_->index(first, 0), QAbstractItemView::EnsureVisible);
   }
   UpdateStatusPane(0);
+}
+
+EditResult CGameEditorView::RunEditDialog(const EditRequest& request) {
+  std::vector<std::uint32_t> records = request.records;
+  if (records.empty()) records.push_back(request.firstRecord);
+  editDlg_->Setup(request.kind, static_cast<int>(request.firstRecord), records, request.layoutVariant,
+                  request.textBoxEditMode);
+  EditResult result;
+  result.accepted = editDlg_->exec() == QDialog::Accepted;
+  result.writeResult = editDlg_->WriteResult;
+  editDlg_->WriteResult = 0;
+  return result;
+}
+
+void CGameEditorView::ChooseBattlefield() {
+  // The edit dialog's battlefield variant: one list of the 87 battlefields.
+  editDlg_->Setup(ItemsKind, -1, {}, CDataEditDlg::kBattlefieldChoice, settings_.TextBoxEditMode);
+  const bool ok = editDlg_->exec() == QDialog::Accepted;
+  editDlg_->WriteResult = 0;
+  if (!ok || editDlg_->ComboCount() < 1 || !editDlg_->ComboResultValid[0]) return;
+  mgr_.CurrentBattlefield = editDlg_->ComboResult[0];
+  ShowKind(AllyUnitsKind, true);
 }
 
 }  // namespace drennik

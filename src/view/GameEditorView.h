@@ -29,6 +29,7 @@ namespace drennik {
 class Prompter;
 class RecordListModel;
 class CHeaderOrderDlg;
+class CDataEditDlg;
 class CDataSearchDlg;
 class CMsgEditDlg;
 class CPatchSetDlg;
@@ -98,6 +99,7 @@ class CGameEditorView final : public QWidget {
   CPatchSetDlg* PatchSetDialog() const { return patchSetDlg_.get(); }
   CMsgEditDlg* MsgEditDialog() const { return msgEditDlg_.get(); }
   CDataSearchDlg* SearchDialog() const { return searchDlg_.get(); }
+  CDataEditDlg* EditDialog() const { return editDlg_.get(); }
   RecordListModel* Model() const { return model_; }
   bool IsGameSource() const { return dataSource_ == kSourceGame; }
   bool IsSaveFileSource() const { return dataSource_ != kSourceGame && dataSource_ != kSourceNone; }
@@ -105,7 +107,7 @@ class CGameEditorView final : public QWidget {
   bool HasDataKind() const { return currentKind_ >= 0 && currentKind_ < kDataKindCount; }
   bool PatchChecked(int row) const { return patchChecked_[static_cast<std::size_t>(row)]; }
 
-  // The record edit dialog; until one is installed editing does nothing.
+  // Replaces how the record edit dialog is run (tests script it this way).
   void SetEditDialog(std::function<EditResult(const EditRequest&)> dialog) { editDialog_ = std::move(dialog); }
   // Loads a save file as "打开存档" does with a chosen file.
   void OpenSaveFile(const std::filesystem::path& path) { LoadSave(path); }
@@ -169,6 +171,8 @@ class CGameEditorView final : public QWidget {
   void PatchSettingsDialog();
   void ShowBattlefieldTexts();
   void FindRecords();
+  void ChooseBattlefield();
+  EditResult RunEditDialog(const EditRequest& request);
   bool GameRunningWithMessage();
 
   void DialogWithoutList(int kind, std::uint32_t record, int layoutVariant);
@@ -180,6 +184,7 @@ class CGameEditorView final : public QWidget {
   std::unique_ptr<CHeaderOrderDlg> headerOrderDlg_;
   std::unique_ptr<CMsgEditDlg> msgEditDlg_;
   std::unique_ptr<CDataSearchDlg> searchDlg_;
+  std::unique_ptr<CDataEditDlg> editDlg_;
   std::unique_ptr<CPatchSetDlg> patchSetDlg_;
   QLabel* countPane_ = nullptr;
   QLabel* sourcePane_ = nullptr;
