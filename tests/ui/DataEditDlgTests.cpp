@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "../core/TestSupport.h"
-#include "ScriptedPrompter.h"
+#include "EditorFixture.h"
 #include "app/CommandIds.h"
 #include "app/MainWindow.h"
 #include "dialogs/DataEditDlg.h"
@@ -26,25 +25,13 @@
 namespace drennik::test {
 namespace {
 
-class DataEditDlgTest : public CoreTest {
+class DataEditDlgTest : public EditorFixture {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
-    ClearLoadedArchiveEntries();
-    const std::string make = std::string("\"") + DRENNIK_BIN_DIR + "/make-demo-game\" \"" + (tmp / "game").string() +
-                             "\" >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    frame = std::make_unique<CMainFrame>(tmp.path(), &prompter, tmp / "game");
-    View().OpenSaveFile(tmp / "game" / "save.dat");
+    EditorFixture::SetUp();
+    View().OpenSaveFile(save);
   }
-  void TearDown() override {
-    frame.reset();
-    ClearLoadedArchiveEntries();
-  }
-  CGameEditorView& View() { return *frame->View(); }
   CDataEditDlg& Dialog() { return *View().EditDialog(); }
-  RecordListModel& Model() { return *View().Model(); }
-  CGameDataMgr& Mgr() { return View().DataManager(); }
 
   // Runs `command` and, once the dialog is up, `whileOpen`; closes it with
   // Cancel if the callback did not close it.
@@ -77,9 +64,6 @@ class DataEditDlgTest : public CoreTest {
     return nullptr;
   }
 
-  TempDir tmp;
-  ScriptedPrompter prompter;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(DataEditDlgTest, EveryKindOpensWithItsControlSet) {

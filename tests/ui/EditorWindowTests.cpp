@@ -11,8 +11,7 @@
 #include <cstdlib>
 
 #include "../core/GameStandin.h"
-#include "../core/TestSupport.h"
-#include "ScriptedPrompter.h"
+#include "EditorFixture.h"
 #include "app/CommandIds.h"
 #include "app/MainWindow.h"
 #include "model/ArchiveTables.h"
@@ -28,31 +27,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-class EditorWindowTest : public CoreTest {
+class EditorWindowTest : public EditorFixture {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
-    ClearLoadedArchiveEntries();
+    EditorFixture::SetUp();
     program = tmp / "program";
-    game = tmp / "game";
-    fs::create_directories(program);
-    const std::string make = std::string("\"") + DRENNIK_BIN_DIR + "/make-demo-game\" \"" + game.string() + "\" >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    save = game / "save.dat";
+    std::filesystem::create_directories(program);
     original = ReadFileBytes(save);
-    Start();
+    Start(program);
   }
-  void TearDown() override {
-    frame.reset();
-    ClearLoadedArchiveEntries();
-    ::unsetenv("DRENNIK_GAME_PID");
-  }
-
-  void Start() {
-    frame = std::make_unique<CMainFrame>(program, &prompter, game);
-  }
-  CGameEditorView& View() { return *frame->View(); }
-  RecordListModel& Model() { return *View().Model(); }
   QTableView& Table() { return *View().Table(); }
   void Command(int id) { frame->Command(id); }
   bool Enabled(int id) { return frame->Action(id)->isEnabled(); }
@@ -74,11 +57,8 @@ class EditorWindowTest : public CoreTest {
     return -1;
   }
 
-  TempDir tmp;
-  fs::path program, game, save;
+  fs::path program;
   Bytes original;
-  ScriptedPrompter prompter;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(EditorWindowTest, StartsEmptyWithTheArchiveLoaded) {
@@ -178,7 +158,7 @@ TEST_F(EditorWindowTest, HeaderDragIsKeptAndSavedInTheLayout) {
   // A new run reads the layout.
   frame.reset();
   ResetColumnOrders();
-  Start();
+  Start(program);
   OpenSave(save);
   EXPECT_EQ(Header(1), third);
   // Restoring the defaults without a defaults file drops nothing but the drag.

@@ -11,8 +11,7 @@
 #include <functional>
 
 #include "../core/GameStandin.h"
-#include "../core/TestSupport.h"
-#include "ScriptedPrompter.h"
+#include "EditorFixture.h"
 #include "app/CommandIds.h"
 #include "app/MainWindow.h"
 #include "dialogs/MsgEditDlg.h"
@@ -57,31 +56,11 @@ TEST(PatchSetDlgTest, SixBoxesStandFiveToARow) {
   EXPECT_EQ(dlg.States(), (std::vector<std::uint8_t>{0, 0, 0, 1, 1, 0}));
 }
 
-class DialogsInWindowTest : public CoreTest {
- protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    ClearLoadedArchiveEntries();
-    const std::string make = std::string("\"") + DRENNIK_BIN_DIR + "/make-demo-game\" \"" + (tmp / "game").string() +
-                             "\" >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    frame = std::make_unique<CMainFrame>(tmp.path(), &prompter, tmp / "game");
-  }
-  void TearDown() override {
-    frame.reset();
-    ClearLoadedArchiveEntries();
-    ::unsetenv("DRENNIK_GAME_PID");
-  }
-  CGameEditorView& View() { return *frame->View(); }
-
-  TempDir tmp;
-  ScriptedPrompter prompter;
-  std::unique_ptr<CMainFrame> frame;
-};
+using DialogsInWindowTest = EditorFixture;
 
 TEST_F(DialogsInWindowTest, PatchSettingsDialogAppliesToTheGame) {
   GameStandin standin;
-  ASSERT_TRUE(standin.Start((tmp / "game" / "save.dat").string())) << standin.error();
+  ASSERT_TRUE(standin.Start(save.string())) << standin.error();
   ::setenv("DRENNIK_GAME_PID", std::to_string(standin.pid()).c_str(), 1);
   EXPECT_FALSE(frame->Action(cmd::kPatchSettingsDialog)->isEnabled()) << "not attached yet";
   frame->Command(cmd::kAttach);

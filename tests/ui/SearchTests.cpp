@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "../core/TestSupport.h"
-#include "ScriptedPrompter.h"
+#include "EditorFixture.h"
 #include "app/CommandIds.h"
 #include "app/MainWindow.h"
 #include "dialogs/DataSearchDlg.h"
@@ -24,25 +23,14 @@
 namespace drennik::test {
 namespace {
 
-class SearchTest : public CoreTest {
+class SearchTest : public EditorFixture {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
-    ClearLoadedArchiveEntries();
-    const std::string make = std::string("\"") + DRENNIK_BIN_DIR + "/make-demo-game\" \"" + (tmp / "game").string() +
-                             "\" >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    frame = std::make_unique<CMainFrame>(tmp.path(), &prompter, tmp / "game");
-    View().OpenSaveFile(tmp / "game" / "save.dat");
+    EditorFixture::SetUp();
+    View().OpenSaveFile(save);
     ASSERT_EQ(View().CurrentKind(), GeneralsKind);
   }
-  void TearDown() override {
-    frame.reset();
-    ClearLoadedArchiveEntries();
-  }
-  CGameEditorView& View() { return *frame->View(); }
   CDataSearchDlg& Dialog() { return *View().SearchDialog(); }
-  RecordListModel& Model() { return *View().Model(); }
 
   // Opens the search, lets `fill` set the controls, presses OK.
   void Search(const std::function<void(CDataSearchDlg&)>& fill) {
@@ -67,9 +55,6 @@ class SearchTest : public CoreTest {
     return rows;
   }
 
-  TempDir tmp;
-  ScriptedPrompter prompter;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(SearchTest, FirstSearchPreselectsTheNameColumnAndFuzzyMatching) {
