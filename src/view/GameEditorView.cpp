@@ -114,7 +114,6 @@ CGameEditorView::CGameEditorView(fs::path programFolder, Prompter* prompter, QWi
       editDlg_(std::make_unique<CDataEditDlg>(this)),
       patchSetDlg_(std::make_unique<CPatchSetDlg>(this)) {
   editDlg_->SetManager(&mgr_);
-  editDialog_ = [this](const EditRequest& request) { return RunEditDialog(request); };
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);
@@ -687,14 +686,14 @@ void CGameEditorView::ShowContextMenu(const QPoint& globalPos) {
 
 void CGameEditorView::EditSelection() {
   const std::vector<int> items = GetSelectedItems();
-  if (items.empty() || !editDialog_) return;
+  if (items.empty()) return;
   const std::vector<std::uint32_t> records = ItemsToRecords(items);
   EditRequest request;
   request.kind = currentKind_;
   request.firstRecord = records.front();
   if (records.size() > 1) request.records = records;
   request.textBoxEditMode = settings_.TextBoxEditMode;
-  const EditResult result = editDialog_(request);
+  const EditResult result = RunEditDialog(request);
   if (!result.accepted || result.writeResult == 0) return;
   RefreshSelectedRows(items);
   if (IsArchiveKind(currentKind_))
@@ -705,13 +704,12 @@ void CGameEditorView::EditSelection() {
 }
 
 void CGameEditorView::DialogWithoutList(int kind, std::uint32_t record, int layoutVariant) {
-  if (!editDialog_) return;
   EditRequest request;
   request.kind = kind;
   request.firstRecord = record;
   request.layoutVariant = layoutVariant;
   request.textBoxEditMode = settings_.TextBoxEditMode;
-  const EditResult result = editDialog_(request);
+  const EditResult result = RunEditDialog(request);
   if (result.accepted && result.writeResult == 1) dataModified_ = true;
 }
 

@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <array>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,8 +106,6 @@ class CGameEditorView final : public QWidget {
   bool HasDataKind() const { return currentKind_ >= 0 && currentKind_ < kDataKindCount; }
   bool PatchChecked(int row) const { return patchChecked_[static_cast<std::size_t>(row)]; }
 
-  // Replaces how the record edit dialog is run (tests script it this way).
-  void SetEditDialog(std::function<EditResult(const EditRequest&)> dialog) { editDialog_ = std::move(dialog); }
   // Loads a save file as "打开存档" does with a chosen file.
   void OpenSaveFile(const std::filesystem::path& path) { LoadSave(path); }
   // Opens the edit dialog on the selected rows (double click, "多项修改").
@@ -193,7 +190,6 @@ class CGameEditorView final : public QWidget {
   CGameDataMgr mgr_;
   CMemOp mem_;
   EditorSettings settings_;
-  std::function<EditResult(const EditRequest&)> editDialog_;
 
   int dataSource_ = kSourceNone;
   int gameVersion_ = kGameVersionCount;
