@@ -23,7 +23,6 @@ using Fields = std::span<const FieldDesc> (*)();
 // bound the FieldIds the list may read (getMax) and the dialog may write
 // (setMin..setMax); -1 means no such check.
 struct KindInfo {
-  const char16_t* name;
   std::uint32_t count;  // 0 for kinds whose count is read from the data
   Locator locate;
   Presence present;
@@ -95,30 +94,30 @@ namespace ft = field_tables;
 
 // clang-format off
 const std::array<KindInfo, kDataKindCount> kKinds = {{
-  // name                  count  locate                  present             fields                 fc  getMax setMin setMax setMaxRecord
-  {u"物品信息",              1,     LocItems,               Always,             nullptr,               1,  -1,    -1,    -1,    -1},  // 0
-  {u"无双武将",              59,    LocGeneral,             FirstByteSet,       ft::General,           19, -1,    -1,    -1,    -1},  // 1
-  {u"武将武器",              236,   LocWeapon,              OwnerGeneralExists, ft::Weapon,            19, -1,    -1,    -1,    -1},  // 2
-  {u"护卫武将",              8,     LocBodyguard,           FirstByteSet,       ft::Bodyguard,         34, -1,    -1,    -1,    -1},  // 3
-  {u"",                     11,    LocReserved,            Never,              nullptr,               1,  -1,    -1,    -1,    -1},  // 4
-  {u"修罗模式-全局信息",     1,     LocShuraBlock,          ShuraPresent,       ft::ShuraGlobal,       3,  -1,    2,     2,     -1},  // 5
-  {u"修罗模式-无双武将",     1,     LocShuraGeneral,        ShuraPresent,       ft::General,           19, -1,    -1,    -1,    -1},  // 6
-  {u"修罗模式-武将武器",     4,     LocShuraWeapon,         ShuraPresent,       ft::Weapon,            19, -1,    -1,    -1,    -1},  // 7
-  {u"修罗模式-护卫武将",     6,     LocShuraBodyguard,      ShuraPresent,       ft::ShuraBodyguard,    6,  5,     2,     5,     -1},  // 8
-  {u"自由&外传模式HighScore", 87,   LocFreeScore,           Always,             ft::FreeModeScore,     7,  6,     2,     6,     -1},  // 9
-  {u"无双模式HighScore",     48,    LocMusouScore,          Always,             ft::MusouModeScore,    6,  5,     2,     5,     -1},  // 10
-  {u"挑战模式HighScore",     6,     LocChallenge,           Always,             ft::ChallengeScore,    0,  -1,    2,     21,    5},   // 11
-  {u"无双模式存档",          100,   LocMusouSave,           MusouSaveUsed,      ft::MusouSave,         7,  6,     -1,    6,     -1},  // 12
-  {u"武将MOV",               21760, LocMotion,              MotionShown,        ft::Motion,            55, -1,    -1,    -1,    -1},  // 13
-  {u"武将ATK",               9010,  LocAttack,              AttackShown,        ft::Attack,            68, -1,    -1,    -1,    -1},  // 14
-  {u"武将武器(LINKDATA)",    228,   LocWeaponTable,         Always,             ft::WeaponTable,       18, -1,    3,     9,     -1},  // 15
-  {u"NPC武将",               895,   LocNpcGeneral,          Always,             ft::NpcGeneral,        22, 21,    3,     21,    -1},  // 16
-  {u"招式效果",              256,   LocMoveEffect,          Always,             ft::MoveEffect,        82, -1,    -1,    -1,    -1},  // 17
-  {u"战场部队-我军",         0,     LocUnit<0>,             Always,             ft::UnitPlacement,     17, 16,    2,     15,    -1},  // 18
-  {u"部队信息-我军",         0,     LocUnit<1>,             Always,             ft::UnitInfo,          17, 16,    2,     14,    -1},  // 19
-  {u"战场部队-敌军",         0,     LocUnit<2>,             Always,             ft::UnitPlacement,     17, 16,    2,     15,    -1},  // 20
-  {u"部队信息-敌军",         0,     LocUnit<3>,             Always,             ft::UnitInfo,          17, 16,    2,     14,    -1},  // 21
-  {u"战场信息",              128,   LocBattlefieldGeneral,  GameDataRead,       ft::BattlefieldGeneral, 48, 47,   2,     47,    -1},  // 22
+  // count  locate                  present             fields                 fc  getMax setMin setMax setMaxRecord
+  {1,     LocItems,               Always,             nullptr,               1,  -1,    -1,    -1,    -1},  // 0
+  {59,    LocGeneral,             FirstByteSet,       ft::General,           19, -1,    -1,    -1,    -1},  // 1
+  {236,   LocWeapon,              OwnerGeneralExists, ft::Weapon,            19, -1,    -1,    -1,    -1},  // 2
+  {8,     LocBodyguard,           FirstByteSet,       ft::Bodyguard,         34, -1,    -1,    -1,    -1},  // 3
+  {11,    LocReserved,            Never,              nullptr,               1,  -1,    -1,    -1,    -1},  // 4
+  {1,     LocShuraBlock,          ShuraPresent,       ft::ShuraGlobal,       3,  -1,    2,     2,     -1},  // 5
+  {1,     LocShuraGeneral,        ShuraPresent,       ft::General,           19, -1,    -1,    -1,    -1},  // 6
+  {4,     LocShuraWeapon,         ShuraPresent,       ft::Weapon,            19, -1,    -1,    -1,    -1},  // 7
+  {6,     LocShuraBodyguard,      ShuraPresent,       ft::ShuraBodyguard,    6,  5,     2,     5,     -1},  // 8
+  {87,   LocFreeScore,           Always,             ft::FreeModeScore,     7,  6,     2,     6,     -1},  // 9
+  {48,    LocMusouScore,          Always,             ft::MusouModeScore,    6,  5,     2,     5,     -1},  // 10
+  {6,     LocChallenge,           Always,             ft::ChallengeScore,    0,  -1,    2,     21,    5},   // 11
+  {100,   LocMusouSave,           MusouSaveUsed,      ft::MusouSave,         7,  6,     -1,    6,     -1},  // 12
+  {21760, LocMotion,              MotionShown,        ft::Motion,            55, -1,    -1,    -1,    -1},  // 13
+  {9010,  LocAttack,              AttackShown,        ft::Attack,            68, -1,    -1,    -1,    -1},  // 14
+  {228,   LocWeaponTable,         Always,             ft::WeaponTable,       18, -1,    3,     9,     -1},  // 15
+  {895,   LocNpcGeneral,          Always,             ft::NpcGeneral,        22, 21,    3,     21,    -1},  // 16
+  {256,   LocMoveEffect,          Always,             ft::MoveEffect,        82, -1,    -1,    -1,    -1},  // 17
+  {0,     LocUnit<0>,             Always,             ft::UnitPlacement,     17, 16,    2,     15,    -1},  // 18
+  {0,     LocUnit<1>,             Always,             ft::UnitInfo,          17, 16,    2,     14,    -1},  // 19
+  {0,     LocUnit<2>,             Always,             ft::UnitPlacement,     17, 16,    2,     15,    -1},  // 20
+  {0,     LocUnit<3>,             Always,             ft::UnitInfo,          17, 16,    2,     14,    -1},  // 21
+  {128,   LocBattlefieldGeneral,  GameDataRead,       ft::BattlefieldGeneral, 48, 47,   2,     47,    -1},  // 22
 }};
 
 // Default column orders (display order of FieldIds).
@@ -318,7 +317,5 @@ FieldIdList GetDefaultColumnOrder(int kind) {
 }
 
 void ResetColumnOrders() { InitColumnOrders(); }
-
-const char16_t* GetKindName(int kind) { return ValidKind(kind) ? Info(kind).name : kEmptyText; }
 
 }  // namespace drennik

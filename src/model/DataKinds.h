@@ -85,7 +85,4 @@ FieldIdList GetDefaultColumnOrder(int kind);
 // Puts every kind's ColumnOrder back to its default.
 void ResetColumnOrders();
 
-// Menu and list name of a kind ("无双武将", ...), for front ends.
-const char16_t* GetKindName(int kind);
-
 }  // namespace drennik

@@ -131,10 +131,6 @@ bool InitialiseGeneral(std::uint32_t g) {
   return true;
 }
 
-const std::uint8_t* Lv4WeaponRecord(std::uint32_t g) {
-  return g < kPlayableGenerals ? kLv4Table[g].data() : nullptr;
-}
-
 bool RaiseWeaponToLevel4(std::uint32_t n) {
   const std::uint32_t g = n / 4;
   if (g >= kPlayableGenerals) return false;

@@ -17,9 +17,6 @@ bool InitialiseGeneral(std::uint32_t g);
 // replaced with its general's level-4 weapon. Other records: false.
 bool RaiseWeaponToLevel4(std::uint32_t n);
 
-// The level-4 weapon record of general g (16 bytes), for g below 48.
-const std::uint8_t* Lv4WeaponRecord(std::uint32_t g);
-
 // Challenge mode m (0..5) ranking back to the game's defaults: ten generals
 // and ten record values. False for m above 5.
 bool ResetChallengeRanking(std::uint32_t m);
