@@ -24,9 +24,13 @@ if [ -z "$configured" ] || [ "$configured" = "$demo/" ]; then
 fi
 
 if [ "${1:-}" = "--with-game" ]; then
-  "$bin/game-standin" --save "$demo/save.dat" < <(sleep infinity) >/dev/null &
+  # The stand-in runs until its standard input ends: give it one that stays
+  # open until the editor closes.
+  exec 3< <(sleep infinity)
+  sleeper=$!
+  "$bin/game-standin" --save "$demo/save.dat" <&3 >/dev/null &
   standin=$!
-  trap 'kill "$standin" 2>/dev/null || true' EXIT
+  trap 'kill "$standin" "$sleeper" 2>/dev/null || true' EXIT INT TERM
 fi
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
